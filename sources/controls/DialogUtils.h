@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+// Icons of a task dialog.
+enum TTaskDialogIcon : uint8_t
+{
+    tdiNone,
+    tdiWarning,
+    tdiError,
+    tdiInformation,
+    tdiShield,
+    tdiQuestion
+};
+
+// Shows a modal error dialog with one OK button; callable from any thread.
+void ShowErrorMessage(const QString& Title, const QString& Instruction, const QString& Content,
+                      const QString& ExpandedText, bool SizeToContent);
+
+// Shows a modal dialog with one custom button per caption; returns 100 for the first, 101 for the next, ...
+int ShowCustomMessage(const QString& Title, const QString& Instruction, const QString& Content,
+                      const QString& ExpandedText, const QStringList& Buttons, TTaskDialogIcon Icon);
+
+// What a dialog asks, as handed to a presenter.
+struct TMessageRequest
+{
+    bool IsError = true;
+    QString Title;
+    QString Instruction;
+    QString Content;
+    QString ExpandedText;
+    QStringList Buttons;
+    TTaskDialogIcon Icon = tdiError;
+    bool SizeToContent = false;
+};
+
+// Seam for headless runs: when set, it answers in place of the real dialog (always on the UI thread).
+using TMessagePresenter = std::function<int(const TMessageRequest&)>;
+void SetMessagePresenter(TMessagePresenter Presenter);

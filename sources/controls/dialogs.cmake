@@ -1,0 +1,3 @@
+# Message dialogs and input validation.
+target_sources(kelvane_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DialogUtils.cpp)

@@ -1,0 +1,1 @@
+# Controls and support utilities.

@@ -1,0 +1,6 @@
+#include "settings/SettingsFrame.h"
+
+TSettingsFrame::TSettingsFrame(QWidget* Owner) : TViewFrame(Owner)
+{
+    RegisterForTranslation();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/ViewFrame.h"
+
+// Settings page: language, connections and FTP account.
+class TSettingsFrame : public TViewFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TSettingsFrame(QWidget* Owner);
+};

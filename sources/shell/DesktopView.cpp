@@ -1,0 +1,3 @@
+#include "shell/DesktopView.h"
+
+TDesktopView::TDesktopView(QWidget* Parent) : QMainWindow(Parent) {}

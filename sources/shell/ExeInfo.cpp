@@ -1,0 +1,6 @@
+#include "shell/ExeInfo.h"
+
+QString GetProductVersion()
+{
+    return QStringLiteral(KELVANE_VERSION);
+}

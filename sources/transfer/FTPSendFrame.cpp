@@ -1,0 +1,6 @@
+#include "transfer/FTPSendFrame.h"
+
+TFTPSendFrame::TFTPSendFrame(QWidget* Owner) : TViewFrame(Owner)
+{
+    RegisterForTranslation();
+}

@@ -1,0 +1,6 @@
+#include "views/AlarmsFrame.h"
+
+TAlarmsFrame::TAlarmsFrame(QWidget* Owner) : TNoticeFrame(Owner, QSize(320, 240))
+{
+    RegisterForTranslation();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "shell/ViewFrame.h"
+
+class QLabel;
+
+// A page without a function yet: it only says so, centred, in the current language.
+class TNoticeFrame : public TViewFrame
+{
+    Q_OBJECT
+
+public:
+    TNoticeFrame(QWidget* Owner, QSize DesignSize);
+
+    QLabel* ViewNoticeLabel = nullptr;
+
+protected:
+    void RetranslateEvent(QObject* Sender) override;
+};

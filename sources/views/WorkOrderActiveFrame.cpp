@@ -1,0 +1,6 @@
+#include "views/WorkOrderActiveFrame.h"
+
+TWorkOrderActiveFrame::TWorkOrderActiveFrame(QWidget* Owner) : TViewFrame(Owner)
+{
+    RegisterForTranslation();
+}

@@ -1,0 +1,6 @@
+#include "views/WorkOrderArchiveFrame.h"
+
+TWorkOrderArchiveFrame::TWorkOrderArchiveFrame(QWidget* Owner) : TViewFrame(Owner)
+{
+    RegisterForTranslation();
+}

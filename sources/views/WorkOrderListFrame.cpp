@@ -1,0 +1,6 @@
+#include "views/WorkOrderListFrame.h"
+
+TWorkOrderListFrame::TWorkOrderListFrame(QWidget* Owner) : TViewFrame(Owner)
+{
+    RegisterForTranslation();
+}

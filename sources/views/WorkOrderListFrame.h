@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/ViewFrame.h"
+
+// Work order list page: prepare, edit and release orders.
+class TWorkOrderListFrame : public TViewFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TWorkOrderListFrame(QWidget* Owner);
+};

@@ -1,0 +1,8 @@
+# Pages.
+target_sources(kelvane_gui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderActiveFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderListFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderArchiveFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NoticeFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderReportsFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AlarmsFrame.cpp)
