@@ -1,1 +1,4 @@
 # Controls and support utilities.
+target_sources(kelvane_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SysUtils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetUtils.cpp)

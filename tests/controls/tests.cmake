@@ -1,0 +1,3 @@
+kelvane_add_test(controls_core_test CORE SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SysUtilsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetUtilsTest.cpp)
