@@ -1,0 +1,1 @@
+# The API's date-time type.
