@@ -19,6 +19,8 @@ public:
     // Called on every polling tick for the visible page: must stay cheap.
     virtual void UpdateObjects() {}
     virtual void UpdateAfterSoftOnShow() {}
+    // The page's share of the periodic action update (enabled states, captions).
+    virtual void UpdateActions() {}
     virtual void WorkOrderChangesEvent(QObject* Sender, TWorkOrderChanges Changes);
 
 protected:
