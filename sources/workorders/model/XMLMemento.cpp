@@ -22,7 +22,10 @@ struct TXMLDocument
 namespace
 {
 
-constexpr unsigned int ParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+// Fragment mode keeps text outside the document element, so IsWellFormedDocument can refuse it
+// instead of pugixml dropping it silently.
+constexpr unsigned int ParseFlags =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
 
 unsigned int ParseFlagsFor(const TXMLDocument& Document)
 {
