@@ -5,4 +5,7 @@ target_sources(kelvane_core PRIVATE
 target_sources(kelvane_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SVGImagesRepository.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SVGWorkOrderImagesRepository.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AggButtons.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/AggButtons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HTMLUtils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GradientArea.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProgressFrame.cpp)
