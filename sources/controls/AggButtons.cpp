@@ -481,8 +481,8 @@ void TAggButton::mouseMoveEvent(QMouseEvent* Event)
 void TAggButton::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton) {
-        FLongPressTimeReached = FLongPressTime != 0 && FLongPressTimer != 0 && FMouseDown &&
-                                TickCount() - FLongPressTimer > FLongPressTime;
+        FLongPressTimeReached =
+            FLongPressTime != 0 && FLongPressTimer != 0 && FMouseDown && TickCount() - FLongPressTimer > FLongPressTime;
         if (FMouseDown && rect().contains(Event->position().toPoint())) {
             if (TAggButtonAction* Bound = Action())
                 Bound->trigger();
@@ -585,10 +585,10 @@ void TAggButton::PaintButton(QPainter& WindowPainter)
         TAggIconPlacement Place;
         if (Index >= 0) {
             const TSVGIconImageCollection::TItem& Item = FImageCollection->Item(Index);
-            Place = AggPlaceIcon(R, FButtonInnerOffset, QSizeF(Item.Width, Item.Height), HasCaption,
-                                 Caption.TextSize, FCaptionPosition);
-            if (Place.Valid && (FSVGSupportChanged || FSVGSupportImage.isNull() ||
-                                FSVGSupportImage.size() != Place.Size)) {
+            Place = AggPlaceIcon(R, FButtonInnerOffset, QSizeF(Item.Width, Item.Height), HasCaption, Caption.TextSize,
+                                 FCaptionPosition);
+            if (Place.Valid &&
+                (FSVGSupportChanged || FSVGSupportImage.isNull() || FSVGSupportImage.size() != Place.Size)) {
                 FSVGSupportReader->load(IconColor.isValid() ? AggRecolorSVG(Item.SVGText, IconColor) : Item.SVGText);
                 FSVGSupportImage = QImage(Place.Size, QImage::Format_ARGB32_Premultiplied);
                 FSVGSupportImage.fill(Qt::transparent);
@@ -616,21 +616,17 @@ void TAggButton::PaintButton(QPainter& WindowPainter)
         WindowPainter.setRenderHint(QPainter::TextAntialiasing);
         WindowPainter.setFont(Caption.Font);
         WindowPainter.setPen(TextColor);
-        WindowPainter.drawText(QRect(AggCaptionTopLeft(ControlSize, Caption.TextSize, FCaptionPosition),
-                                     Caption.TextSize),
-                               Qt::AlignCenter, CaptionText);
+        WindowPainter.drawText(
+            QRect(AggCaptionTopLeft(ControlSize, Caption.TextSize, FCaptionPosition), Caption.TextSize),
+            Qt::AlignCenter, CaptionText);
     }
 }
 
 // ---------------------------------------------------------------------------------------------------------
 
-TAggButtonAction::TAggButtonAction(QObject* Parent) : QAction(Parent)
-{
-}
+TAggButtonAction::TAggButtonAction(QObject* Parent) : QAction(Parent) {}
 
-TAggButtonAction::TAggButtonAction(const QString& Text, QObject* Parent) : QAction(Text, Parent)
-{
-}
+TAggButtonAction::TAggButtonAction(const QString& Text, QObject* Parent) : QAction(Text, Parent) {}
 
 TAggButtonAction::~TAggButtonAction()
 {

@@ -10,9 +10,8 @@ void FillLinearGradient(QPainter& Painter, const QRect& Rect, const QColor& From
         return;
     // Stops on the centres of the first and last pixel, so both ends show their colour exactly.
     const QRectF R(Rect);
-    QLinearGradient Gradient = Direction == gdHorizontal
-                                   ? QLinearGradient(R.left() + 0.5, 0, R.right() - 0.5, 0)
-                                   : QLinearGradient(0, R.top() + 0.5, 0, R.bottom() - 0.5);
+    QLinearGradient Gradient = Direction == gdHorizontal ? QLinearGradient(R.left() + 0.5, 0, R.right() - 0.5, 0)
+                                                         : QLinearGradient(0, R.top() + 0.5, 0, R.bottom() - 0.5);
     Gradient.setColorAt(0, From);
     Gradient.setColorAt(1, To);
     Painter.fillRect(Rect, Gradient);

@@ -66,7 +66,8 @@ QImage TSVGIconImageCollection::Render(int Index, QSize Size, const QColor& Colo
 
 QImage TSVGVirtualImageList::Image(int Index, qreal DevicePixelRatio) const
 {
-    QImage Result = FCollection->Render(Index, QSize(qRound(FWidth * DevicePixelRatio), qRound(FHeight * DevicePixelRatio)));
+    QImage Result =
+        FCollection->Render(Index, QSize(qRound(FWidth * DevicePixelRatio), qRound(FHeight * DevicePixelRatio)));
     Result.setDevicePixelRatio(DevicePixelRatio);
     return Result;
 }
@@ -84,8 +85,8 @@ QIcon TSVGVirtualImageList::Icon(int Index) const
 TSVGImagesRepository::TSVGImagesRepository()
 {
     for (const char* Name : {"about", "alarms", "alarms-history", "connection", "flood", "mist", "plasma-torch",
-                             "probing", "settings-b", "show-3d-view", "spindle-ccw", "spindle-cw",
-                             "work-order-archive", "work-order-list", "work-order-reports", "ftp-files-transfer"})
+                             "probing", "settings-b", "show-3d-view", "spindle-ccw", "spindle-cw", "work-order-archive",
+                             "work-order-list", "work-order-reports", "ftp-files-transfer"})
         SVGIconImages.AddResource(QString::fromLatin1(Name));
     for (const char* Name :
          {"work-order-add", "work-order-delete", "work-order-edit", "connection_dev", "select_files_to_send"})

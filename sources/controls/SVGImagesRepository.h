@@ -44,8 +44,7 @@ class TSVGVirtualImageList
 public:
     TSVGVirtualImageList(const TSVGIconImageCollection& Collection, int Width, int Height)
         : FCollection(&Collection), FWidth(Width), FHeight(Height)
-    {
-    }
+    {}
 
     const TSVGIconImageCollection& Collection() const { return *FCollection; }
     int Count() const { return FCollection->Count(); }

@@ -2,9 +2,9 @@
 
 TSVGWorkOrderImagesRepository::TSVGWorkOrderImagesRepository()
 {
-    for (const char* Name : {"work-order-add", "work-order-delete", "work-order-edit", "work-order-confirm",
-                             "work-order-activate", "work-order-deactivate", "work-order-base_dev",
-                             "work-order-archive_dev"})
+    for (const char* Name :
+         {"work-order-add", "work-order-delete", "work-order-edit", "work-order-confirm", "work-order-activate",
+          "work-order-deactivate", "work-order-base_dev", "work-order-archive_dev"})
         SVGWorkOrderImages.AddResource(QString::fromLatin1(Name));
     for (const char* Name : {"work-order-active", "work-order-list", "work-order-archive", "work-order-reports"})
         SVGViewWorkOrderImages.AddResource(QString::fromLatin1(Name));

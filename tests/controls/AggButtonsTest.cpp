@@ -83,17 +83,17 @@ TEST_P(AggRecolorTest, ReplacesHashColourAttributesOnly)
     EXPECT_EQ(AggRecolorSVG(QByteArray(GetParam().Input), QColor(0x12, 0xAB, 0x0F)), QByteArray(GetParam().Expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AggRecolorTest,
-    ::testing::Values(
-        TRecolorCase{R"(<path fill="#FF0000" stroke="#00ff00"/>)", R"(<path fill="#12ab0f" stroke="#12ab0f"/>)"},
-        // Attribute name in another case: the written prefix is the lower-case one.
-        TRecolorCase{R"(<path FILL="#ABC"/>)", R"(<path fill="#12ab0f"/>)"},
-        // Every occurrence of a found attribute text is replaced, whatever its case.
-        TRecolorCase{R"(<a fill="#fff"/><b fill="#FFF"/>)", R"(<a fill="#12ab0f"/><b fill="#12ab0f"/>)"},
-        TRecolorCase{R"(<a fill="none" stroke="red" style="fill:#ff0000"/>)",
-                     R"(<a fill="none" stroke="red" style="fill:#ff0000"/>)"},
-        TRecolorCase{R"(<a fill="#ff0000)", R"(<a fill="#ff0000)"}));
+INSTANTIATE_TEST_SUITE_P(Cases, AggRecolorTest,
+                         ::testing::Values(TRecolorCase{R"(<path fill="#FF0000" stroke="#00ff00"/>)",
+                                                        R"(<path fill="#12ab0f" stroke="#12ab0f"/>)"},
+                                           // Attribute name in another case: the written prefix is the lower-case one.
+                                           TRecolorCase{R"(<path FILL="#ABC"/>)", R"(<path fill="#12ab0f"/>)"},
+                                           // Every occurrence of a found attribute text is replaced, whatever its case.
+                                           TRecolorCase{R"(<a fill="#fff"/><b fill="#FFF"/>)",
+                                                        R"(<a fill="#12ab0f"/><b fill="#12ab0f"/>)"},
+                                           TRecolorCase{R"(<a fill="none" stroke="red" style="fill:#ff0000"/>)",
+                                                        R"(<a fill="none" stroke="red" style="fill:#ff0000"/>)"},
+                                           TRecolorCase{R"(<a fill="#ff0000)", R"(<a fill="#ff0000)"}));
 
 TEST(AggCaptionTest, BackslashNSplitsAndWideTextShrinks)
 {

@@ -43,11 +43,13 @@ TEST_P(HTMLToQtRichTextTest, Converts)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HTMLToQtRichTextTest,
     ::testing::Values(
-        TConvertCase{R"(<P align="center"><FONT size="12" face="Roboto Black"><B>A</B></FONT><BR>b</P>)",
-                     R"(<p align="center"><span style="font-size:12pt;font-family:'Roboto Black'"><b>A</b></span><br>b</p>)"},
+        TConvertCase{
+            R"(<P align="center"><FONT size="12" face="Roboto Black"><B>A</B></FONT><BR>b</P>)",
+            R"(<p align="center"><span style="font-size:12pt;font-family:'Roboto Black'"><b>A</b></span><br>b</p>)"},
         // Crossed closing tags are re-nested; the stray bold is closed again at once.
-        TConvertCase{R"(<P align="center"><FONT  size="12" face="Roboto Black"><B>X</FONT></B></P>)",
-                     R"(<p align="center"><span style="font-size:12pt;font-family:'Roboto Black'"><b>X</b></span><b></b></p>)"},
+        TConvertCase{
+            R"(<P align="center"><FONT  size="12" face="Roboto Black"><B>X</FONT></B></P>)",
+            R"(<p align="center"><span style="font-size:12pt;font-family:'Roboto Black'"><b>X</b></span><b></b></p>)"},
         TConvertCase{R"(<P align="right"><FONT color="#FF8000">T1 - <B>X:2</B></FONT></P>)",
                      R"(<p align="right"><span style="color:#ff8000">T1 - <b>X:2</b></span></p>)"},
         // Unclosed tags are closed at the end; a closing tag that was never opened is dropped.

@@ -40,13 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TURICase{"10.0.0.7:0", true, "10.0.0.7", true, 0, "10.0.0.7:0"},
                       TURICase{"10.0.0.7:70000", false, "", false, 0, ""},
                       TURICase{"10.0.0.7:65536", false, "", false, 0, ""},
-                      TURICase{"10.0.0.7:-1", false, "", false, 0, ""},
-                      TURICase{"10.0.0.7:", false, "", false, 0, ""}, TURICase{"10.0.0", false, "", false, 0, ""},
-                      TURICase{"10.0.0.7.1", false, "", false, 0, ""},
-                      TURICase{"10.0.0.256", false, "", false, 0, ""},
-                      TURICase{"10.0..7", false, "", false, 0, ""}, TURICase{"10.0.0.x", false, "", false, 0, ""},
-                      TURICase{"10.0. 0.7", false, "", false, 0, ""}, TURICase{"", false, "", false, 0, ""},
-                      TURICase{"machine.local", false, "", false, 0, ""}));
+                      TURICase{"10.0.0.7:-1", false, "", false, 0, ""}, TURICase{"10.0.0.7:", false, "", false, 0, ""},
+                      TURICase{"10.0.0", false, "", false, 0, ""}, TURICase{"10.0.0.7.1", false, "", false, 0, ""},
+                      TURICase{"10.0.0.256", false, "", false, 0, ""}, TURICase{"10.0..7", false, "", false, 0, ""},
+                      TURICase{"10.0.0.x", false, "", false, 0, ""}, TURICase{"10.0. 0.7", false, "", false, 0, ""},
+                      TURICase{"", false, "", false, 0, ""}, TURICase{"machine.local", false, "", false, 0, ""}));
 
 TEST(ParseNetURIFields, OctetsInOrder)
 {

@@ -1,5 +1,5 @@
-#include "controls/GradientArea.h"
 #include "controls/ProgressFrame.h"
+#include "controls/GradientArea.h"
 
 #include <gtest/gtest.h>
 
