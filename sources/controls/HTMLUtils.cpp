@@ -60,6 +60,14 @@ QString FontStyle(const QHash<QString, QString>& Attributes)
     return Style.join(QLatin1Char(';'));
 }
 
+// Angle brackets that start no tag ("< Unnamed >") are text; Qt's parser would take them for markup.
+QString EscapeBrackets(QString Text)
+{
+    Text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    Text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return Text;
+}
+
 struct TOpenTag
 {
     QString Name;
@@ -82,7 +90,7 @@ QString HTMLToQtRichText(const QString& HTML, const TSVGVirtualImageList* Images
     QList<TOpenTag> Open;
     qsizetype Pos = 0;
     for (const QRegularExpressionMatch& Match : Tag.globalMatch(HTML)) {
-        Result += HTML.mid(Pos, Match.capturedStart() - Pos);
+        Result += EscapeBrackets(HTML.mid(Pos, Match.capturedStart() - Pos));
         Pos = Match.capturedEnd();
         const bool Closing = !Match.captured(1).isEmpty();
         const QString Name = Match.captured(2).toUpper();
@@ -152,7 +160,7 @@ QString HTMLToQtRichText(const QString& HTML, const TSVGVirtualImageList* Images
             Result += Match.captured(0);
         }
     }
-    Result += HTML.mid(Pos);
+    Result += EscapeBrackets(HTML.mid(Pos));
     for (qsizetype I = Open.size() - 1; I >= 0; --I)
         Result += Open.at(I).Close;
     return Result;

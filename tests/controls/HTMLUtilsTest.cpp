@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(<p align="right"><span style="color:#ff8000">T1 - <b>X:2</b></span></p>)"},
         // Unclosed tags are closed at the end; a closing tag that was never opened is dropped.
         TConvertCase{R"(<B>open</I>)", R"(<b>open</b>)"},
+        TConvertCase{R"(<I>&lt; x < Unnamed > 2</I>)", R"(<i>&lt; x &lt; Unnamed &gt; 2</i>)"},
         // Without an image list the picture is left out.
         TConvertCase{R"(a<IMG src="idx:3">b)", R"(ab)"}));
 

@@ -32,7 +32,7 @@ TEST_P(TryStrToCardinalTest, ParsesOnlyTheUnsigned32BitRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TryStrToCardinalTest,
-                         ::testing::Values(TCardinalCase{"0", 0u}, TCardinalCase{"42", 42u},
+                         ::testing::Values(TCardinalCase{"0", 0u}, TCardinalCase{"42", 42u}, TCardinalCase{" 42 ", 42u},
                                            TCardinalCase{"4294967295", 4294967295u},
                                            TCardinalCase{"4294967296", std::nullopt}, TCardinalCase{"-1", std::nullopt},
                                            TCardinalCase{"99999999999999999999", std::nullopt},
