@@ -1,1 +1,5 @@
 # Work order model and XML memento.
+target_sources(kelvane_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/IMemento.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IPersistable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/XMLMemento.cpp)

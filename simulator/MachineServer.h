@@ -1,0 +1,62 @@
+#pragma once
+
+#include "MachineModel.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <deque>
+#include <map>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+struct TMachineShared;
+
+// The event-driven server behind TMachineSimulator; lives on one thread and is used only from it.
+class TMachineServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMachineServer(TMachineShared& Shared);
+    ~TMachineServer() override;
+
+    bool SetTLSFiles(const QString& CertificateFile, const QString& KeyFile, QString* Error);
+    bool Listen(const QHostAddress& Address, quint16 Port, QString* Error);
+    void Close();
+    bool IsListening() const;
+    quint16 ServerPort() const;
+
+private:
+    struct TPendingReply
+    {
+        qint64 Due;
+        QByteArray Data;
+    };
+    struct TClient
+    {
+        QTcpSocket* Socket = nullptr;
+        QByteArray Input;
+        std::deque<TPendingReply> Pending;
+        QTimer Timer;
+        bool Closed = false;
+    };
+
+    void AcceptClients();
+    void ReadRequests(QTcpSocket* Socket);
+    void HandleLine(TClient& Client, const QByteArray& Line);
+    void QueueReply(TClient& Client, const QByteArray& Data);
+    void SendDueReplies(TClient& Client);
+    void Drop(TClient& Client);
+    void Forget(QTcpSocket* Socket);
+
+    TMachineShared& FShared;
+    TMachineModel FModel;
+    std::unique_ptr<QTcpServer> FServer;
+    QSslConfiguration FTLS;
+    bool FUseTLS = false;
+    QElapsedTimer FClock;
+    std::map<QTcpSocket*, std::unique_ptr<TClient>> FClients;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class QThread;
+class TMachineServer;
+struct TMachineShared;
+
+// The stand-in for the machine's JSON API server: one reply line per request line, in order, to any
+// number of clients, over plain TCP or TLS 1.2. It shares nothing with the client but the wire.
+//
+// A synchronous client (waitFor...) blocks its thread, so a simulator on that same thread could never
+// answer: in-process tests use the default tmOwnThread, which runs the server on a thread of its own.
+// The kelvane-machine executable uses tmCallerThread and the application's event loop.
+// Every public function may be called from any thread.
+class TMachineSimulator
+{
+public:
+    enum TThreadMode
+    {
+        tmOwnThread,
+        tmCallerThread
+    };
+    enum TCloseMode
+    {
+        // Keep answering.
+        clm_None,
+        // Drop the connection when the next request arrives, without a reply.
+        clm_BeforeReply,
+        // Send the first half of the next reply, then drop the connection.
+        clm_MidReply
+    };
+
+    explicit TMachineSimulator(TThreadMode Mode = tmOwnThread);
+    ~TMachineSimulator();
+    TMachineSimulator(const TMachineSimulator&) = delete;
+    TMachineSimulator& operator=(const TMachineSimulator&) = delete;
+
+    // TLS 1.2 for the next Listen; empty names go back to plain TCP.
+    bool SetTLSFiles(const QString& CertificateFile, const QString& KeyFile, QString* Error = nullptr);
+    // Port 0 picks a free port; ServerPort tells which.
+    bool Listen(const QHostAddress& Address = QHostAddress(QHostAddress::LocalHost), quint16 Port = 0,
+                QString* Error = nullptr);
+    // Stops listening and drops every client.
+    void Close();
+    bool IsListening() const;
+    quint16 ServerPort() const;
+
+    // Behaviour, changeable at any time.
+    void SetAPIVersion(const QString& Version);
+    QString APIVersion() const;
+    void SetAutoRun(bool Value);
+    bool AutoRun() const;
+    void SetVerbose(bool Value);
+
+    // Fault knobs for tests.
+    void SetReplyDelayMs(int Milliseconds);
+    void SetGarbageReplies(bool Value);
+    // Above 0: every reply becomes a line of Bytes + 1 bytes (without its line end).
+    void SetLongReplyBytes(int Bytes);
+    // Applies once, to the next request from any client.
+    void SetCloseOnNextRequest(TCloseMode Mode);
+    void SetCRLFLineEnds(bool Value);
+
+    // What the simulator saw.
+    int ClientCount() const;
+    int DisconnectCount() const;
+    QList<QByteArray> ReceivedRequests() const;
+    void ClearReceivedRequests();
+
+private:
+    template <typename F> void RunOnServerThread(F&& Function) const;
+
+    std::shared_ptr<TMachineShared> FShared;
+    std::unique_ptr<QThread> FThread;
+    TMachineServer* FServer = nullptr;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+// A parsed machine reply and the typed reads that take values out of it by bracketed paths,
+// for example ["res"]["files"][3]["file.name"]. Every read reports failure instead of throwing;
+// a string target is emptied before the lookup, any other target is left untouched on failure.
+class TAPIJSONReply
+{
+public:
+    // False when the text is not JSON (invalid UTF-8 included).
+    bool Parse(const QByteArray& Text);
+    bool IsObject() const { return FRoot.is_object(); }
+    const nlohmann::json& Root() const { return FRoot; }
+
+    // The value at Path, or nullptr when the path is malformed or leads nowhere.
+    const nlohmann::json* Find(std::string_view Path) const;
+
+    bool ReadString(std::string_view Path, QString& Value) const;
+    bool ReadInteger(std::string_view Path, int32_t& Value) const;
+    bool ReadCardinal(std::string_view Path, uint32_t& Value) const;
+    bool ReadInt64(std::string_view Path, int64_t& Value) const;
+    bool ReadDouble(std::string_view Path, double& Value) const;
+    bool ReadBoolean(std::string_view Path, bool& Value) const;
+    // A JSON array of any length; its element count is what callers want from it.
+    bool ReadArray(std::string_view Path, const nlohmann::json*& Value) const;
+
+    template <std::size_t N> bool ReadDoubleArray(std::string_view Path, std::array<double, N>& Value) const
+    {
+        const nlohmann::json* Node = Find(Path);
+        if (!Node || !Node->is_array() || Node->size() != N)
+            return false;
+        std::array<double, N> Result{};
+        for (std::size_t I = 0; I < N; ++I)
+            if (!ToDouble((*Node)[I], Result[I]))
+                return false;
+        Value = Result;
+        return true;
+    }
+
+    template <std::size_t N> bool ReadByteArray(std::string_view Path, std::array<uint8_t, N>& Value) const
+    {
+        const nlohmann::json* Node = Find(Path);
+        if (!Node || !Node->is_array() || Node->size() != N)
+            return false;
+        std::array<uint8_t, N> Result{};
+        for (std::size_t I = 0; I < N; ++I) {
+            int64_t Item = 0;
+            if (!ToInt64((*Node)[I], Item) || Item < 0 || Item > 255)
+                return false;
+            Result[I] = uint8_t(Item);
+        }
+        Value = Result;
+        return true;
+    }
+
+    // Conversions of one value, as the reads above apply them.
+    static bool ToInt64(const nlohmann::json& Node, int64_t& Value);
+    static bool ToDouble(const nlohmann::json& Node, double& Value);
+    static bool ToBoolean(const nlohmann::json& Node, bool& Value);
+
+private:
+    // The text of a floating-point number exactly as the reply wrote it.
+    std::string FloatTextAt(std::string_view Path) const;
+
+    QByteArray FText;
+    nlohmann::json FRoot;
+};
+
+// Path text helpers for building indexed paths: ["res"]["files"][3].
+std::string APIJSONIndexPath(std::string_view Prefix, std::size_t Index, std::string_view Suffix = {});

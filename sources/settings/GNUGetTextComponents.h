@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+// Component translation over widgets: the user-visible texts of a component and of everything it
+// owns (texts, titles, tool and status tips, placeholders, tab captions, header items) are passed
+// through gettext. The English originals are kept in the component's "GNUgettextMarker" child, so
+// the component can be retranslated into any language, in any order.
+//
+// A text the program changes after it was translated belongs to the program from then on and is
+// left alone (pages set such texts through gettext themselves).
+
+void TranslateComponent(QObject* Component);
+// Applies the current language again; does nothing when the component is already current.
+// A component never translated is translated.
+void RetranslateComponent(QObject* Component);
+
+// Leaves one object (and what it owns) untranslated, e.g. a label that shows machine data.
+void TP_Ignore(QObject* Object);
+
+// Program start: ignores fonts, combo boxes and SVG icon entries, and gives the language manager
+// its widget side (component translation, application windows, busy cursor). Call once after the
+// QApplication exists and before the first window is created, so windows are seen in creation order.
+//
+// The application's components are its top-level widgets in creation order; the language switch
+// skips the first of them, as it skips the application's first component.
+void InitGNUGetTextComponents();

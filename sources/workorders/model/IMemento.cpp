@@ -1,0 +1,3 @@
+#include "workorders/model/IMemento.h"
+
+IMemento::~IMemento() = default;

@@ -1,0 +1,3 @@
+#include "workorders/model/IPersistable.h"
+
+IPersistable::~IPersistable() = default;

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "workorders/model/IMemento.h"
+#include "workorders/model/IPersistable.h"
+
+#include <QByteArray>
+#include <memory>
+#include <pugixml.hpp>
+
+struct TXMLDocument;
+
+// A memento on a pugixml document. It holds only a reference to its document and to its node;
+// navigation hands out new mementos on the same document, which lives while any of them does.
+class TXMLMemento final : public IMemento, public IPersistable
+{
+public:
+    // Parses S with whitespace text nodes kept; null on a parse error.
+    static IMementoPtr CreateFromString(const QString& S);
+
+    TXMLMemento(std::shared_ptr<TXMLDocument> Document, std::shared_ptr<pugi::xml_document> Tree,
+                const pugi::xml_node& Element);
+    ~TXMLMemento() override;
+
+    IMementoPtr CreateChild(const QString& Name) override;
+    IMementoPtr GetOrCreateChild(const QString& Name) override;
+    IMementoPtr GetChild(const QString& Name) const override;
+    IMementoArray GetChildren(const QString& Name) const override;
+    IMementoPtr SelectChild(const QString& XPath) const override;
+    IMementoArray SelectChildren(const QString& XPath) const override;
+
+    bool GetBoolean(const QString& Name, bool& Value) const override;
+    bool GetCardinal(const QString& Name, uint32_t& Value) const override;
+    bool GetHex(const QString& Name, int32_t& Value) const override;
+    bool GetDateTime(const QString& Name, TDateTime& Value) const override;
+    bool GetDouble(const QString& Name, double& Value) const override;
+    bool GetByte(const QString& Name, uint8_t& Value) const override;
+    bool GetGUID(const QString& Name, QUuid& Value) const override;
+    bool GetInt64(const QString& Name, int64_t& Value) const override;
+    bool GetInteger(const QString& Name, int32_t& Value) const override;
+    bool GetString(const QString& Name, QString& Value) const override;
+    bool GetTextData(QString& Value) const override;
+
+    QString GetName() const override;
+    IMementoPtr GetParent() const override;
+    IMementoPtr GetCopy() const override;
+
+    void PutBoolean(const QString& Name, bool Value) override;
+    void PutCardinal(const QString& Name, uint32_t Value) override;
+    void PutHex(const QString& Name, int32_t Value) override;
+    void PutDateTime(const QString& Name, TDateTime Value) override;
+    void PutDouble(const QString& Name, double Value) override;
+    void PutByte(const QString& Name, uint8_t Value) override;
+    void PutGUID(const QString& Name, const QUuid& Value) override;
+    void PutInt64(const QString& Name, int64_t Value) override;
+    void PutInteger(const QString& Name, int32_t Value) override;
+    void PutString(const QString& Name, const QString& Value) override;
+    void PutTextData(const QString& Value) override;
+
+    bool LoadFromFile(const QString& FileName) override;
+    bool LoadFromStream(QIODevice& Stream) override;
+    bool LoadFromString(const QString& S) override;
+    bool SaveToFile(const QString& FileName, TXMLMementoFormat Format, bool Scrambled) override;
+    bool SaveToStream(QIODevice& Stream, TXMLMementoFormat Format) override;
+    bool SaveToString(QString& S, TXMLMementoFormat Format) override;
+
+private:
+    friend IMementoPtr CreateMementoFromFile(const QString& FileName);
+
+    IMementoPtr MakeMemento(const pugi::xml_node& Node) const;
+    bool RawAttribute(const QString& Name, QString& Value) const;
+    bool LoadBytes(const QByteArray& Bytes, pugi::xml_encoding Encoding);
+    bool OutputText(TXMLMementoFormat Format, QByteArray& Utf8) const;
+
+    std::shared_ptr<TXMLDocument> FDocument;
+    // The tree FElement lives in: a reload gives the document a new tree, and mementos still on
+    // the old one keep it alive instead of pointing into freed nodes.
+    std::shared_ptr<pugi::xml_document> FTree;
+    pugi::xml_node FElement; // empty after a failed load
+};
+
+// A new document with the declaration for version 1.0 / utf-8 and an element RootName as its
+// document element; null on failure (an invalid name).
+IMementoPtr CreateMementoDocument(const QString& RootName);
+
+// Reads a plain file (it begins with "<?xml" or a byte-order mark) or a scrambled one; null when
+// the file is missing, unreadable or not well-formed.
+IMementoPtr CreateMementoFromFile(const QString& FileName);
+
+// The persistence side of a memento made by the factories above; null for a null handle.
+IPersistablePtr AsPersistable(const IMementoPtr& Memento);
+
+// Byte-wise whole-document scrambling; UnscrambleDocument(ScrambleDocument(x)) == x.
+QByteArray ScrambleDocument(const QByteArray& Plain);
+QByteArray UnscrambleDocument(const QByteArray& Scrambled);

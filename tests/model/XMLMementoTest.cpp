@@ -1,0 +1,609 @@
+#include "workorders/model/XMLMemento.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <bit>
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+static void PrintTo(const QString& Text, std::ostream* Out)
+{
+    *Out << '"' << Text.toStdString() << '"';
+}
+
+namespace
+{
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteAll(const QString& FileName, const QByteArray& Bytes)
+{
+    QFile file(FileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(Bytes), Bytes.size());
+}
+
+QString RawText(const IMementoPtr& Memento)
+{
+    QString text;
+    EXPECT_TRUE(AsPersistable(Memento)->SaveToString(text, xmf_Raw));
+    return text;
+}
+
+// The tree without the whitespace that reading an indented file keeps.
+QString TreeText(const IMementoPtr& Memento)
+{
+    QString text;
+    EXPECT_TRUE(AsPersistable(Memento)->SaveToString(text, xmf_UTF8));
+    return text;
+}
+
+// --- Reading typed values: attribute text -> result ("fail" keeps the sentinel untouched) ---
+
+struct TReadCase
+{
+    const char* Label;
+    QString Text;
+    std::function<QString(const IMemento&)> Read;
+    QString Expected;
+    friend void PrintTo(const TReadCase& c, std::ostream* Out) { *Out << c.Label; }
+};
+
+template <typename T>
+std::function<QString(const IMemento&)> Reader(bool (IMemento::*Get)(const QString&, T&) const, T Sentinel)
+{
+    return [Get, Sentinel](const IMemento& m) {
+        T value = Sentinel;
+        if (!(m.*Get)(QStringLiteral("v"), value))
+            return value == Sentinel ? QStringLiteral("fail") : QStringLiteral("fail but changed");
+        if constexpr (std::is_same_v<T, bool>)
+            return value ? QStringLiteral("true") : QStringLiteral("false");
+        else if constexpr (std::is_same_v<T, QUuid>)
+            return value.toString();
+        else if constexpr (std::is_same_v<T, QString>)
+            return value;
+        else if constexpr (std::is_floating_point_v<T>)
+            return std::isnan(value) ? QStringLiteral("nan:%1").arg(std::bit_cast<uint64_t>(value), 0, 16)
+                                     : QString::number(value, 'g', 17);
+        else
+            return QString::number(value);
+    };
+}
+
+class MementoReadTest : public ::testing::TestWithParam<TReadCase>
+{
+};
+
+TEST_P(MementoReadTest, ConvertsAttributeText)
+{
+    const TReadCase& c = GetParam();
+    IMementoPtr root = CreateMementoDocument(QStringLiteral("r"));
+    ASSERT_TRUE(root);
+    root->PutString(QStringLiteral("v"), c.Text);
+    EXPECT_EQ(c.Read(*root), c.Expected) << c.Label << " " << c.Text.toStdString();
+}
+
+const auto Bool = Reader<bool>(&IMemento::GetBoolean, true);
+const auto BoolF = Reader<bool>(&IMemento::GetBoolean, false);
+const auto Int = Reader<int32_t>(&IMemento::GetInteger, 77);
+const auto Card = Reader<uint32_t>(&IMemento::GetCardinal, 77);
+const auto I64 = Reader<int64_t>(&IMemento::GetInt64, 77);
+const auto Hex = Reader<int32_t>(&IMemento::GetHex, 77);
+const auto Dbl = Reader<double>(&IMemento::GetDouble, 77);
+const auto Byte = Reader<uint8_t>(&IMemento::GetByte, 77);
+const auto Guid = Reader<QUuid>(&IMemento::GetGUID, QUuid());
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueTable, MementoReadTest,
+    ::testing::Values(TReadCase{"bool upper", "TRUE", BoolF, "true"}, TReadCase{"bool mixed", "False", Bool, "false"},
+                      TReadCase{"bool digit", "1", Bool, "fail"}, TReadCase{"bool empty", "", Bool, "fail"},
+                      TReadCase{"int min", "-2147483648", Int, "-2147483648"},
+                      TReadCase{"int overflow", "2147483648", Int, "fail"}, TReadCase{"int junk", "12x", Int, "fail"},
+                      TReadCase{"card max", "4294967295", Card, "4294967295"},
+                      TReadCase{"card negative", "-1", Card, "fail"},
+                      TReadCase{"card overflow", "4294967296", Card, "fail"},
+                      TReadCase{"int64 min", "-9223372036854775808", I64, "-9223372036854775808"},
+                      TReadCase{"int64 overflow", "9223372036854775808", I64, "fail"},
+                      TReadCase{"hex small", "0000001F", Hex, "31"}, TReadCase{"hex all ones", "FFFFFFFF", Hex, "-1"},
+                      TReadCase{"hex lower", "ff", Hex, "255"}, TReadCase{"hex 33 bits", "1FFFFFFFF", Hex, "fail"},
+                      TReadCase{"hex prefix", "$1F", Hex, "fail"}, TReadCase{"hex junk", "G1", Hex, "fail"},
+                      TReadCase{"double", "1.5", Dbl, "1.5"}, TReadCase{"double exp", "1E20", Dbl, "1e+20"},
+                      TReadCase{"double comma", "1,5", Dbl, "fail"}, TReadCase{"nan lower", "nan", Dbl, "nan:fff8000000000000"},
+                      TReadCase{"nan upper", "NAN", Dbl, "nan:fff8000000000000"},
+                      TReadCase{"byte max", "255", Byte, "255"}, TReadCase{"byte low bits", "257", Byte, "1"},
+                      TReadCase{"byte junk", "x", Byte, "fail"},
+                      TReadCase{"guid", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", Guid,
+                                "{6f9619ff-8b86-d011-b42d-00c04fc964ff}"},
+                      TReadCase{"guid no braces", "6F9619FF-8B86-D011-B42D-00C04FC964FF", Guid, "fail"},
+                      TReadCase{"guid short group", "{6F9619FF-8B8-D011-B42D-00C04FC964FFF}", Guid, "fail"}));
+
+// --- Writing typed values: exact text in the file, and the value read back from that file ---
+
+struct TWriteCase
+{
+    const char* Label;
+    std::function<void(IMemento&)> Put;
+    QString Text;
+    std::function<QString(const IMemento&)> Read;
+    QString ReadBack;
+    friend void PrintTo(const TWriteCase& c, std::ostream* Out) { *Out << c.Label; }
+};
+
+class MementoWriteTest : public ::testing::TestWithParam<TWriteCase>
+{
+};
+
+TEST_P(MementoWriteTest, WritesTextAndReadsItBackFromFile)
+{
+    const TWriteCase& c = GetParam();
+    // A comma-decimal user locale must not leak into the file.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    IMementoPtr root = CreateMementoDocument(QStringLiteral("r"));
+    c.Put(*root);
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, "C");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("values.xml"));
+    ASSERT_TRUE(AsPersistable(root)->SaveToFile(file, xmf_UTF8, false));
+    IMementoPtr loaded = CreateMementoFromFile(file);
+    ASSERT_TRUE(loaded);
+    QString text;
+    ASSERT_TRUE(loaded->GetString(QStringLiteral("v"), text));
+    EXPECT_EQ(text, c.Text) << c.Label;
+    EXPECT_EQ(c.Read(*loaded), c.ReadBack) << c.Label;
+}
+
+const QString V = QStringLiteral("v");
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueTable, MementoWriteTest,
+    ::testing::Values(
+        TWriteCase{"bool", [](IMemento& m) { m.PutBoolean(V, false); }, "false", Bool, "false"},
+        TWriteCase{"int", [](IMemento& m) { m.PutInteger(V, -2147483647 - 1); }, "-2147483648", Int, "-2147483648"},
+        TWriteCase{"cardinal", [](IMemento& m) { m.PutCardinal(V, 4294967295u); }, "4294967295", Card, "4294967295"},
+        TWriteCase{"int64", [](IMemento& m) { m.PutInt64(V, -9007199254740993LL); }, "-9007199254740993", I64,
+                   "-9007199254740993"},
+        TWriteCase{"hex -1", [](IMemento& m) { m.PutHex(V, -1); }, "FFFFFFFF", Hex, "-1"},
+        TWriteCase{"hex 31", [](IMemento& m) { m.PutHex(V, 31); }, "0000001F", Hex, "31"},
+        TWriteCase{"double", [](IMemento& m) { m.PutDouble(V, 1.5); }, "1.5", Dbl, "1.5"},
+        TWriteCase{"double big", [](IMemento& m) { m.PutDouble(V, 1e20); }, "1E20", Dbl, "1e+20"},
+        TWriteCase{"double small", [](IMemento& m) { m.PutDouble(V, -1.5e-5); }, "-1.5E-5", Dbl, "-1.5e-05"},
+        TWriteCase{"double 15 digits", [](IMemento& m) { m.PutDouble(V, 1.0 / 3); }, "0.333333333333333", Dbl,
+                   "0.33333333333333298"},
+        TWriteCase{"nan", [](IMemento& m) { m.PutDouble(V, std::nan("")); }, "NAN", Dbl, "nan:fff8000000000000"},
+        TWriteCase{"datetime", [](IMemento& m) { m.PutDateTime(V, 46000.25); }, "46000.25",
+                   Reader<TDateTime>(&IMemento::GetDateTime, 0), "46000.25"},
+        TWriteCase{"byte", [](IMemento& m) { m.PutByte(V, 255); }, "255", Byte, "255"},
+        TWriteCase{"guid",
+                   [](IMemento& m) { m.PutGUID(V, QUuid::fromString(u"{6f9619ff-8b86-d011-b42d-00c04fc964ff}")); },
+                   "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", Guid, "{6f9619ff-8b86-d011-b42d-00c04fc964ff}"}));
+
+// --- Strings: references present as text are decoded; anything PutString stores comes back ---
+
+class MementoCharacterReferenceTest : public ::testing::TestWithParam<std::pair<const char*, QString>>
+{
+};
+
+TEST_P(MementoCharacterReferenceTest, DecodesReferencesInAttributeText)
+{
+    // The XML's own escaping resolves "&amp;" first, so the value text holds "&#...;".
+    const QString xml = QStringLiteral("<r v=\"%1\"/>").arg(QString::fromUtf8(GetParam().first));
+    IMementoPtr root = TXMLMemento::CreateFromString(xml);
+    ASSERT_TRUE(root) << xml.toStdString();
+    QString value;
+    ASSERT_TRUE(root->GetString(QStringLiteral("v"), value));
+    EXPECT_EQ(value, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoding, MementoCharacterReferenceTest,
+                         ::testing::Values(std::pair{"A&amp;#66;C", QString("ABC")},
+                                           std::pair{"A&amp;#x42;C", QString("ABC")},
+                                           std::pair{"A&amp;#X42;C", QString("ABC")},
+                                           std::pair{"A&amp;#;C", QString("A&#;C")},
+                                           std::pair{"A&amp;#zz;C", QString("A&#zz;C")},
+                                           std::pair{"A&amp;#66", QString("A&#66")},
+                                           std::pair{"&amp;&amp;#66;", QString("&B")},
+                                           std::pair{"A&#66;C", QString("ABC")}, // resolved by the parser itself
+                                           std::pair{"A&amp;B", QString("A&B")}));
+
+TEST(MementoStringTest, AnyValueSurvivesEveryKindOfFile)
+{
+    const QString values[] = {QStringLiteral("line1\nline2\r\n\tend"),
+                              QString(QChar(0)) + QStringLiteral("after nul") + QChar(0x1F),
+                              QStringLiteral("literal &#66; and &#x42; stay"),
+                              QStringLiteral("&&#&"),
+                              QStringLiteral("quotes \" ' <tag> & amp"),
+                              QStringLiteral("non-BMP \U0001F600 and \u4E2D\u00E9"),
+                              QString()};
+    struct TKind
+    {
+        TXMLMementoFormat Format;
+        bool Scrambled;
+    } kinds[] = {{xmf_Raw, false}, {xmf_UTF8, false}, {xmf_UTF16, false}, {xmf_UTF8, true}};
+    QTemporaryDir dir;
+    for (const TKind& kind : kinds) {
+        IMementoPtr root = CreateMementoDocument(QStringLiteral("r"));
+        for (int i = 0; i < int(std::size(values)); ++i)
+            root->CreateChild(QStringLiteral("item"))->PutString(QStringLiteral("v"), values[i]);
+        const QString file = dir.filePath(QStringLiteral("strings.xml"));
+        ASSERT_TRUE(AsPersistable(root)->SaveToFile(file, kind.Format, kind.Scrambled));
+        // A raw file has no "<?xml" in front, so only a document's own load reads it as plain.
+        IMementoPtr loaded = CreateMementoDocument(QStringLiteral("r"));
+        if (kind.Format == xmf_Raw)
+            ASSERT_TRUE(AsPersistable(loaded)->LoadFromFile(file));
+        else
+            loaded = CreateMementoFromFile(file);
+        ASSERT_TRUE(loaded) << int(kind.Format) << kind.Scrambled;
+        const IMementoArray items = loaded->GetChildren(QStringLiteral("item"));
+        ASSERT_EQ(items.size(), qsizetype(std::size(values)));
+        for (int i = 0; i < int(std::size(values)); ++i) {
+            QString value = QStringLiteral("unset");
+            EXPECT_TRUE(items[i]->GetString(QStringLiteral("v"), value));
+            EXPECT_EQ(value, values[i]) << "format " << int(kind.Format) << " scrambled " << kind.Scrambled;
+        }
+    }
+}
+
+TEST(MementoStringTest, ReplacesInPlaceAndAppendsNewAttributesInWriteOrder)
+{
+    IMementoPtr root = CreateMementoDocument(QStringLiteral("r"));
+    root->PutString(QStringLiteral("b"), QStringLiteral("1"));
+    root->PutString(QStringLiteral("a"), QStringLiteral("2"));
+    root->PutString(QStringLiteral("b"), QStringLiteral("3"));
+    root->PutInteger(QStringLiteral("c"), 4);
+    EXPECT_EQ(RawText(root), QStringLiteral("<r b=\"3\" a=\"2\" c=\"4\"/>"));
+}
+
+// --- Navigation ---
+
+TEST(MementoNavigationTest, ChildLookupWalksDirectChildrenInDocumentOrder)
+{
+    IMementoPtr root = TXMLMemento::CreateFromString(
+        QStringLiteral("<r>\n  <a n=\"1\"><a n=\"inner\"/></a>\n  <!-- note -->\n  <b/>\n  <a n=\"2\"/>\n</r>"));
+    ASSERT_TRUE(root);
+    QString n;
+    ASSERT_TRUE(root->GetChild(QStringLiteral("a")));
+    EXPECT_TRUE(root->GetChild(QStringLiteral("a"))->GetString(QStringLiteral("n"), n));
+    EXPECT_EQ(n, "1");
+    const IMementoArray as = root->GetChildren(QStringLiteral("a"));
+    ASSERT_EQ(as.size(), 2);
+    EXPECT_TRUE(as[1]->GetString(QStringLiteral("n"), n));
+    EXPECT_EQ(n, "2");
+    EXPECT_FALSE(root->GetChild(QStringLiteral("missing")));
+    EXPECT_FALSE(root->GetChild(QString()));
+    EXPECT_TRUE(root->GetChildren(QStringLiteral("missing")).isEmpty());
+
+    // An empty name takes every node: whitespace text, elements and the comment.
+    QStringList names;
+    for (const IMementoPtr& child : root->GetChildren(QString()))
+        names << child->GetName();
+    EXPECT_EQ(names, QStringList({"#text", "a", "#text", "#comment", "#text", "b", "#text", "a", "#text"}));
+}
+
+TEST(MementoNavigationTest, XPathSelectsNodesAndRejectsBadQueries)
+{
+    IMementoPtr root = TXMLMemento::CreateFromString(
+        QStringLiteral("<r><a n=\"1\"><c n=\"x\"/></a><b><c n=\"y\"/><c n=\"z\"/></b></r>"));
+    ASSERT_TRUE(root);
+    QString n;
+    IMementoPtr c = root->SelectChild(QStringLiteral("b/c[@n='z']"));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->GetString(QStringLiteral("n"), n));
+    EXPECT_EQ(n, "z");
+
+    QStringList found;
+    for (const IMementoPtr& m : root->SelectChildren(QStringLiteral("//c"))) {
+        m->GetString(QStringLiteral("n"), n);
+        found << n;
+    }
+    EXPECT_EQ(found, QStringList({"x", "y", "z"}));
+
+    EXPECT_FALSE(root->SelectChild(QStringLiteral("nothing")));
+    EXPECT_FALSE(root->SelectChild(QStringLiteral("[[")));
+    EXPECT_FALSE(root->SelectChild(QStringLiteral("a/@n"))); // attributes are not mementos
+    EXPECT_TRUE(root->SelectChildren(QStringLiteral("]]")).isEmpty());
+}
+
+TEST(MementoNavigationTest, HandlesKeepTheDocumentAliveAndStayIndependent)
+{
+    IMementoPtr leaf;
+    {
+        IMementoPtr root = CreateMementoDocument(QStringLiteral("root"));
+        leaf = root->CreateChild(QStringLiteral("a"))->CreateChild(QStringLiteral("b"));
+    }
+    IMementoPtr parent = leaf->GetParent();
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(parent->GetName(), "a");
+    EXPECT_EQ(parent->GetParent()->GetName(), "root");
+    EXPECT_EQ(parent->GetParent()->GetParent()->GetName(), "#document");
+    EXPECT_FALSE(parent->GetParent()->GetParent()->GetParent());
+
+    IMementoPtr copy = leaf->GetCopy();
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.data(), leaf.data());
+    copy->PutInteger(QStringLiteral("n"), 5);
+    int32_t n = 0;
+    EXPECT_TRUE(leaf->GetInteger(QStringLiteral("n"), n));
+    EXPECT_EQ(n, 5);
+
+    ASSERT_TRUE(leaf->GetOrCreateChild(QStringLiteral("c")));
+    leaf->GetOrCreateChild(QStringLiteral("c"))->PutInteger(QStringLiteral("n"), 6);
+    ASSERT_EQ(leaf->GetChildren(QStringLiteral("c")).size(), 1);
+    EXPECT_TRUE(leaf->GetChild(QStringLiteral("c"))->GetInteger(QStringLiteral("n"), n));
+    EXPECT_EQ(n, 6);
+}
+
+TEST(MementoNavigationTest, InvalidNamesAndNonElementsAreRefused)
+{
+    IMementoPtr root = TXMLMemento::CreateFromString(QStringLiteral("<r>text</r>"));
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(root->CreateChild(QStringLiteral("1bad")));
+    EXPECT_FALSE(root->CreateChild(QStringLiteral("has space")));
+    EXPECT_FALSE(CreateMementoDocument(QString()));
+    EXPECT_THROW(root->PutString(QStringLiteral("a b"), QStringLiteral("x")), EMementoError);
+
+    IMementoPtr text = root->GetChildren(QString()).value(0);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->GetName(), "#text");
+    EXPECT_FALSE(text->CreateChild(QStringLiteral("x")));
+    EXPECT_THROW(text->PutInteger(QStringLiteral("x"), 1), EMementoError);
+    // The document holds one element only.
+    EXPECT_FALSE(root->GetParent()->CreateChild(QStringLiteral("second")));
+}
+
+// --- Text data ---
+
+TEST(MementoTextDataTest, CrLfSurvivesAFileAndMissingTextIsEmpty)
+{
+    IMementoPtr root = CreateMementoDocument(QStringLiteral("r"));
+    IMementoPtr notes = root->CreateChild(QStringLiteral("notes"));
+    notes->PutTextData(QStringLiteral("first"));
+    notes->PutTextData(QStringLiteral("line one\r\nline two"));
+    IMementoPtr empty = root->CreateChild(QStringLiteral("empty"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("text.xml"));
+    ASSERT_TRUE(AsPersistable(root)->SaveToFile(file, xmf_UTF8, false));
+    IMementoPtr loaded = CreateMementoFromFile(file);
+    ASSERT_TRUE(loaded);
+    QString text = QStringLiteral("unset");
+    EXPECT_TRUE(loaded->GetChild(QStringLiteral("notes"))->GetTextData(text));
+    EXPECT_EQ(text, QStringLiteral("line one\r\nline two"));
+    EXPECT_TRUE(loaded->GetChild(QStringLiteral("empty"))->GetTextData(text));
+    EXPECT_EQ(text, QString());
+    // Before any file round trip the CR is still there and is not doubled.
+    EXPECT_TRUE(notes->GetTextData(text));
+    EXPECT_EQ(text, QStringLiteral("line one\r\nline two"));
+}
+
+// --- Output formats ---
+
+IMementoPtr SampleDocument()
+{
+    IMementoPtr root = CreateMementoDocument(QStringLiteral("kelvane_root"));
+    IMementoPtr settings = root->CreateChild(QStringLiteral("settings"));
+    settings->PutInteger(QStringLiteral("version"), 2);
+    IMementoPtr machine = settings->CreateChild(QStringLiteral("machine"));
+    machine->PutString(QStringLiteral("name"), QStringLiteral("m\u00E9"));
+    machine->CreateChild(QStringLiteral("connections"))->PutCardinal(QStringLiteral("port"), 21);
+    return root;
+}
+
+TEST(MementoFormatTest, Utf8IsDeclaredIndentedOneElementPerLineWithoutBom)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    ASSERT_TRUE(AsPersistable(SampleDocument())->SaveToFile(file, xmf_UTF8, false));
+    const QByteArray bytes = ReadAll(file);
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    EXPECT_EQ(lines[1], "<kelvane_root>");
+    EXPECT_EQ(lines[2], "\t<settings version=\"2\">");
+    EXPECT_EQ(lines[3], "\t\t<machine name=\"m\xC3\xA9\">");
+    EXPECT_EQ(lines[4], "\t\t\t<connections port=\"21\" />");
+    EXPECT_EQ(lines[5], "\t\t</machine>");
+    EXPECT_EQ(lines[6], "\t</settings>");
+
+    // Reading an indented file keeps its whitespace nodes; saving it again gives the same bytes.
+    IMementoPtr loaded = CreateMementoFromFile(file);
+    ASSERT_TRUE(loaded);
+    const QString again = dir.filePath(QStringLiteral("again.xml"));
+    ASSERT_TRUE(AsPersistable(loaded)->SaveToFile(again, xmf_UTF8, false));
+    EXPECT_EQ(ReadAll(again), bytes);
+}
+
+TEST(MementoFormatTest, RawHasNoDeclarationAndNoIndentation)
+{
+    QString text;
+    ASSERT_TRUE(AsPersistable(SampleDocument())->SaveToString(text, xmf_Raw));
+    EXPECT_EQ(text, QStringLiteral("<kelvane_root><settings version=\"2\"><machine name=\"m\u00E9\"><connections "
+                                   "port=\"21\"/></machine></settings></kelvane_root>"));
+}
+
+TEST(MementoFormatTest, Utf16AndUnknownFormatsWriteUtf16WithByteOrderMark)
+{
+    QTemporaryDir dir;
+    for (TXMLMementoFormat format : {xmf_UTF16, TXMLMementoFormat(7)}) {
+        const QString file = dir.filePath(QStringLiteral("doc16.xml"));
+        ASSERT_TRUE(AsPersistable(SampleDocument())->SaveToFile(file, format, false));
+        const QByteArray bytes = ReadAll(file);
+        ASSERT_TRUE(bytes.startsWith("\xFF\xFE<\0?\0x\0m\0l\0"));
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                                (bytes.size() - 2) / 2);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<kelvane_root>\n")));
+        IMementoPtr loaded = CreateMementoFromFile(file);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(TreeText(loaded), TreeText(SampleDocument()));
+    }
+}
+
+TEST(MementoFormatTest, StreamRoundTripIsEightBitAndLossless)
+{
+    IMementoPtr root = SampleDocument();
+    root->PutString(QStringLiteral("wide"), QStringLiteral("\u4E2D\U0001F600"));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(AsPersistable(root)->SaveToStream(buffer, xmf_UTF8));
+    // One byte per character: the é is the single Latin-1 byte E9.
+    EXPECT_TRUE(buffer.data().contains("name=\"m\xE9\""));
+
+    IMementoPtr other = CreateMementoDocument(QStringLiteral("other"));
+    ASSERT_TRUE(AsPersistable(other)->LoadFromStream(buffer));
+    EXPECT_EQ(RawText(other), RawText(root));
+}
+
+// --- Scrambled files ---
+
+TEST(MementoScrambleTest, ScramblingFollowsTheKeySequenceAndInverts)
+{
+    EXPECT_EQ(ScrambleDocument("<?xml").toHex(), "7135182fb6");
+    QByteArray all;
+    for (int i = 0; i < 256 * 4; ++i)
+        all += char(i * 7);
+    EXPECT_NE(ScrambleDocument(all), all);
+    EXPECT_EQ(UnscrambleDocument(ScrambleDocument(all)), all);
+    EXPECT_EQ(ScrambleDocument(QByteArray()), QByteArray());
+}
+
+TEST(MementoScrambleTest, ScrambledFileReadsBackToTheSameTree)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("secret.xml"));
+    IMementoPtr root = SampleDocument();
+    ASSERT_TRUE(AsPersistable(root)->SaveToFile(file, xmf_UTF8, true));
+    const QByteArray bytes = ReadAll(file);
+    EXPECT_FALSE(bytes.startsWith("<?xml"));
+    EXPECT_FALSE(bytes.contains("settings"));
+    IMementoPtr loaded = CreateMementoFromFile(file);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(TreeText(loaded), TreeText(root));
+}
+
+// --- Bad files and failed loads ---
+
+class MementoBadFileTest : public ::testing::TestWithParam<std::pair<const char*, QByteArray>>
+{
+};
+
+TEST_P(MementoBadFileTest, GivesNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bad.xml"));
+    WriteAll(file, GetParam().second);
+    EXPECT_FALSE(CreateMementoFromFile(file)) << GetParam().first;
+    IMementoPtr doc = CreateMementoDocument(QStringLiteral("r"));
+    EXPECT_FALSE(AsPersistable(doc)->LoadFromFile(file)) << GetParam().first;
+}
+
+QByteArray HalfScrambled()
+{
+    const QByteArray plain = "<?xml version=\"1.0\"?><root><a b=\"c\"/><d/></root>";
+    return ScrambleDocument(plain).left(plain.size() / 2) + plain.mid(plain.size() / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MementoBadFileTest,
+    ::testing::Values(std::pair{"empty", QByteArray()}, std::pair{"four bytes", QByteArray("<?xm")},
+                      std::pair{"truncated", QByteArray("<?xml version=\"1.0\"?>\n<root><a b=\"1\"/")},
+                      std::pair{"not xml", QByteArray("just some words, not markup at all")},
+                      std::pair{"two roots", QByteArray("<?xml version=\"1.0\"?><a/><b/>")},
+                      std::pair{"text after root", QByteArray("<?xml version=\"1.0\"?><a/>junk")},
+                      std::pair{"half scrambled", HalfScrambled()},
+                      std::pair{"scrambled and cut", ScrambleDocument("<?xml version=\"1.0\"?><root><a/></root>").left(20)},
+                      std::pair{"binary", QByteArray("\x00\x01\x02\xFF\xFE\x80 garbage", 15)}));
+
+TEST(MementoBadFileTest, MissingFileOrFolderGivesNothing)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(CreateMementoFromFile(dir.filePath(QStringLiteral("missing.xml"))));
+    EXPECT_FALSE(CreateMementoFromFile(dir.path()));
+}
+
+TEST(MementoLoadTest, FailedLoadLeavesNoElementAndOtherHandlesSafe)
+{
+    IMementoPtr root = TXMLMemento::CreateFromString(QStringLiteral("<r><a v=\"1\"/></r>"));
+    ASSERT_TRUE(root);
+    IMementoPtr a = root->GetChild(QStringLiteral("a"));
+    ASSERT_FALSE(AsPersistable(root)->LoadFromString(QStringLiteral("<r><unclosed></r>")));
+
+    QString s;
+    EXPECT_EQ(root->GetName(), QString());
+    EXPECT_FALSE(root->GetString(QStringLiteral("v"), s));
+    EXPECT_FALSE(root->GetTextData(s));
+    EXPECT_FALSE(root->GetChild(QStringLiteral("a")));
+    EXPECT_FALSE(root->GetCopy());
+    EXPECT_FALSE(root->CreateChild(QStringLiteral("x")));
+    EXPECT_THROW(root->PutString(QStringLiteral("v"), QStringLiteral("x")), EMementoError);
+    EXPECT_FALSE(AsPersistable(root)->SaveToString(s, xmf_Raw));
+    // A handle taken before the load still points at a valid node of the old tree.
+    EXPECT_TRUE(a->GetString(QStringLiteral("v"), s));
+    EXPECT_EQ(s, "1");
+
+    ASSERT_TRUE(AsPersistable(root)->LoadFromString(QStringLiteral("<fresh x=\"2\"/>")));
+    EXPECT_EQ(root->GetName(), "fresh");
+    EXPECT_EQ(RawText(a), QStringLiteral("<fresh x=\"2\"/>")); // saving goes through the document
+}
+
+// --- Atomic save ---
+
+// A file size limit makes the write fail half-way, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t Bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FSaved);
+        FOldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FSaved;
+        limit.rlim_cur = Bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FSaved);
+        signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FSaved{};
+    sighandler_t FOldHandler;
+};
+
+TEST(MementoAtomicSaveTest, FailedWriteLeavesTheOldFileIntact)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    const QByteArray old = "<?xml version=\"1.0\"?>\n<old/>\n";
+    WriteAll(file, old);
+
+    IMementoPtr root = CreateMementoDocument(QStringLiteral("big"));
+    for (int i = 0; i < 2000; ++i)
+        root->CreateChild(QStringLiteral("item"))->PutInteger(QStringLiteral("n"), i);
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(AsPersistable(root)->SaveToFile(file, xmf_UTF8, false));
+        EXPECT_FALSE(AsPersistable(root)->SaveToFile(file, xmf_UTF8, true));
+    }
+    EXPECT_EQ(ReadAll(file), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"doc.xml"})); // no temporary left behind
+
+    EXPECT_FALSE(AsPersistable(root)->SaveToFile(dir.filePath(QStringLiteral("doc.xml/child.xml")), xmf_UTF8, false));
+    ASSERT_TRUE(AsPersistable(root)->SaveToFile(file, xmf_UTF8, false));
+    EXPECT_TRUE(ReadAll(file).contains("<item n=\"1999\" />"));
+}
+
+} // namespace
