@@ -257,7 +257,7 @@ TAggButton* TDesktopView::AddCommandButton(TAggButtonAction*& Action, const QStr
     p.setColor(QPalette::WindowText, Qt::white);
     p.setColor(QPalette::Window, QColor(0x33, 0x33, 0x33));
     button->setPalette(p);
-    button->SetImageCollection(SVGImagesRepository()->SVGIconImages);
+    button->SetImageCollection(&SVGImagesRepository->SVGIconImages);
     button->SetImageEnabledName(Icon);
     button->SetImageDisabledName(Icon);
     button->SetAction(Action);

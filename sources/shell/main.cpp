@@ -1,6 +1,7 @@
 #include "controls/DialogUtils.h"
 #include "controls/SVGImagesRepository.h"
-#include "settings/GNUGetTextUtils.h"
+#include "controls/SVGWorkOrderImagesRepository.h"
+#include "settings/GNUGetTextComponents.h"
 #include "shell/DesktopView.h"
 
 #include <QApplication>
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_NUMERIC, "C");
+    // Font names, combo box items and icon entries are never translated.
+    InitGNUGetTextComponents();
 
     // Unattended runs (tests, scripted screenshots) answer every dialog with its first button and log it.
     if (qEnvironmentVariableIsSet("KELVANE_AUTO_ANSWER_DIALOGS"))
@@ -59,7 +62,8 @@ int main(int argc, char** argv)
             return 100;
         });
 
-    CreateSVGImagesRepositories();
+    CreateSVGImagesRepository();
+    CreateSVGWorkOrderImagesRepository();
     int result = 0;
     {
         TDesktopView view;
@@ -71,6 +75,7 @@ int main(int argc, char** argv)
         view.show();
         result = app.exec();
     }
-    DestroySVGImagesRepositories();
+    DestroySVGWorkOrderImagesRepository();
+    DestroySVGImagesRepository();
     return result;
 }

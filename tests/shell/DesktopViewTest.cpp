@@ -1,6 +1,7 @@
 #include "controls/AggButtons.h"
 #include "controls/DialogUtils.h"
 #include "controls/SVGImagesRepository.h"
+#include "controls/SVGWorkOrderImagesRepository.h"
 #include "shell/DesktopView.h"
 #include "shell/ExeInfo.h"
 #include "support/TestUtils.h"
@@ -24,7 +25,8 @@ class DesktopViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CreateSVGImagesRepositories();
+        CreateSVGImagesRepository();
+        CreateSVGWorkOrderImagesRepository();
         SetMessagePresenter([this](const TMessageRequest& request) {
             Messages.append(request);
             return 100;
@@ -35,7 +37,8 @@ protected:
     {
         View.reset();
         SetMessagePresenter({});
-        DestroySVGImagesRepositories();
+        DestroySVGWorkOrderImagesRepository();
+        DestroySVGImagesRepository();
     }
     TDesktopView& Open()
     {
