@@ -1,3 +1,5 @@
 kelvane_add_test(controls_core_test CORE SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SysUtilsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetUtilsTest.cpp)
+kelvane_add_test(controls_gui_test GUI SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AggButtonsTest.cpp)

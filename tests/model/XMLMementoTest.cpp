@@ -18,8 +18,7 @@ static void PrintTo(const QString& Text, std::ostream* Out)
     *Out << '"' << Text.toStdString() << '"';
 }
 
-namespace
-{
+namespace {
 
 QByteArray ReadAll(const QString& FileName)
 {
@@ -106,27 +105,24 @@ const auto Guid = Reader<QUuid>(&IMemento::GetGUID, QUuid());
 
 INSTANTIATE_TEST_SUITE_P(
     ValueTable, MementoReadTest,
-    ::testing::Values(TReadCase{"bool upper", "TRUE", BoolF, "true"}, TReadCase{"bool mixed", "False", Bool, "false"},
-                      TReadCase{"bool digit", "1", Bool, "fail"}, TReadCase{"bool empty", "", Bool, "fail"},
-                      TReadCase{"int min", "-2147483648", Int, "-2147483648"},
-                      TReadCase{"int overflow", "2147483648", Int, "fail"}, TReadCase{"int junk", "12x", Int, "fail"},
-                      TReadCase{"card max", "4294967295", Card, "4294967295"},
-                      TReadCase{"card negative", "-1", Card, "fail"},
-                      TReadCase{"card overflow", "4294967296", Card, "fail"},
-                      TReadCase{"int64 min", "-9223372036854775808", I64, "-9223372036854775808"},
-                      TReadCase{"int64 overflow", "9223372036854775808", I64, "fail"},
-                      TReadCase{"hex small", "0000001F", Hex, "31"}, TReadCase{"hex all ones", "FFFFFFFF", Hex, "-1"},
-                      TReadCase{"hex lower", "ff", Hex, "255"}, TReadCase{"hex 33 bits", "1FFFFFFFF", Hex, "fail"},
-                      TReadCase{"hex prefix", "$1F", Hex, "fail"}, TReadCase{"hex junk", "G1", Hex, "fail"},
-                      TReadCase{"double", "1.5", Dbl, "1.5"}, TReadCase{"double exp", "1E20", Dbl, "1e+20"},
-                      TReadCase{"double comma", "1,5", Dbl, "fail"}, TReadCase{"nan lower", "nan", Dbl, "nan:fff8000000000000"},
-                      TReadCase{"nan upper", "NAN", Dbl, "nan:fff8000000000000"},
-                      TReadCase{"byte max", "255", Byte, "255"}, TReadCase{"byte low bits", "257", Byte, "1"},
-                      TReadCase{"byte junk", "x", Byte, "fail"},
-                      TReadCase{"guid", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", Guid,
-                                "{6f9619ff-8b86-d011-b42d-00c04fc964ff}"},
-                      TReadCase{"guid no braces", "6F9619FF-8B86-D011-B42D-00C04FC964FF", Guid, "fail"},
-                      TReadCase{"guid short group", "{6F9619FF-8B8-D011-B42D-00C04FC964FFF}", Guid, "fail"}));
+    ::testing::Values(
+        TReadCase{"bool upper", "TRUE", BoolF, "true"}, TReadCase{"bool mixed", "False", Bool, "false"},
+        TReadCase{"bool digit", "1", Bool, "fail"}, TReadCase{"bool empty", "", Bool, "fail"},
+        TReadCase{"int min", "-2147483648", Int, "-2147483648"}, TReadCase{"int overflow", "2147483648", Int, "fail"},
+        TReadCase{"int junk", "12x", Int, "fail"}, TReadCase{"card max", "4294967295", Card, "4294967295"},
+        TReadCase{"card negative", "-1", Card, "fail"}, TReadCase{"card overflow", "4294967296", Card, "fail"},
+        TReadCase{"int64 min", "-9223372036854775808", I64, "-9223372036854775808"},
+        TReadCase{"int64 overflow", "9223372036854775808", I64, "fail"}, TReadCase{"hex small", "0000001F", Hex, "31"},
+        TReadCase{"hex all ones", "FFFFFFFF", Hex, "-1"}, TReadCase{"hex lower", "ff", Hex, "255"},
+        TReadCase{"hex 33 bits", "1FFFFFFFF", Hex, "fail"}, TReadCase{"hex prefix", "$1F", Hex, "fail"},
+        TReadCase{"hex junk", "G1", Hex, "fail"}, TReadCase{"double", "1.5", Dbl, "1.5"},
+        TReadCase{"double exp", "1E20", Dbl, "1e+20"}, TReadCase{"double comma", "1,5", Dbl, "fail"},
+        TReadCase{"nan lower", "nan", Dbl, "nan:fff8000000000000"},
+        TReadCase{"nan upper", "NAN", Dbl, "nan:fff8000000000000"}, TReadCase{"byte max", "255", Byte, "255"},
+        TReadCase{"byte low bits", "257", Byte, "1"}, TReadCase{"byte junk", "x", Byte, "fail"},
+        TReadCase{"guid", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", Guid, "{6f9619ff-8b86-d011-b42d-00c04fc964ff}"},
+        TReadCase{"guid no braces", "6F9619FF-8B86-D011-B42D-00C04FC964FF", Guid, "fail"},
+        TReadCase{"guid short group", "{6F9619FF-8B8-D011-B42D-00C04FC964FFF}", Guid, "fail"}));
 
 // --- Writing typed values: exact text in the file, and the value read back from that file ---
 
@@ -208,16 +204,14 @@ TEST_P(MementoCharacterReferenceTest, DecodesReferencesInAttributeText)
     EXPECT_EQ(value, GetParam().second);
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoding, MementoCharacterReferenceTest,
-                         ::testing::Values(std::pair{"A&amp;#66;C", QString("ABC")},
-                                           std::pair{"A&amp;#x42;C", QString("ABC")},
-                                           std::pair{"A&amp;#X42;C", QString("ABC")},
-                                           std::pair{"A&amp;#;C", QString("A&#;C")},
-                                           std::pair{"A&amp;#zz;C", QString("A&#zz;C")},
-                                           std::pair{"A&amp;#66", QString("A&#66")},
-                                           std::pair{"&amp;&amp;#66;", QString("&B")},
-                                           std::pair{"A&#66;C", QString("ABC")}, // resolved by the parser itself
-                                           std::pair{"A&amp;B", QString("A&B")}));
+INSTANTIATE_TEST_SUITE_P(
+    Decoding, MementoCharacterReferenceTest,
+    ::testing::Values(std::pair{"A&amp;#66;C", QString("ABC")}, std::pair{"A&amp;#x42;C", QString("ABC")},
+                      std::pair{"A&amp;#X42;C", QString("ABC")}, std::pair{"A&amp;#;C", QString("A&#;C")},
+                      std::pair{"A&amp;#zz;C", QString("A&#zz;C")}, std::pair{"A&amp;#66", QString("A&#66")},
+                      std::pair{"&amp;&amp;#66;", QString("&B")},
+                      std::pair{"A&#66;C", QString("ABC")}, // resolved by the parser itself
+                      std::pair{"A&amp;B", QString("A&B")}));
 
 TEST(MementoStringTest, AnyValueSurvivesEveryKindOfFile)
 {
@@ -442,8 +436,8 @@ TEST(MementoFormatTest, Utf16AndUnknownFormatsWriteUtf16WithByteOrderMark)
         ASSERT_TRUE(AsPersistable(SampleDocument())->SaveToFile(file, format, false));
         const QByteArray bytes = ReadAll(file);
         ASSERT_TRUE(bytes.startsWith("\xFF\xFE<\0?\0x\0m\0l\0"));
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                                (bytes.size() - 2) / 2);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
         EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?>\n<kelvane_root>\n")));
         IMementoPtr loaded = CreateMementoFromFile(file);
         ASSERT_TRUE(loaded);
@@ -523,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"two roots", QByteArray("<?xml version=\"1.0\"?><a/><b/>")},
                       std::pair{"text after root", QByteArray("<?xml version=\"1.0\"?><a/>junk")},
                       std::pair{"half scrambled", HalfScrambled()},
-                      std::pair{"scrambled and cut", ScrambleDocument("<?xml version=\"1.0\"?><root><a/></root>").left(20)},
+                      std::pair{"scrambled and cut",
+                                ScrambleDocument("<?xml version=\"1.0\"?><root><a/></root>").left(20)},
                       std::pair{"binary", QByteArray("\x00\x01\x02\xFF\xFE\x80 garbage", 15)}));
 
 TEST(MementoBadFileTest, MissingFileOrFolderGivesNothing)

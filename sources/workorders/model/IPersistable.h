@@ -9,9 +9,9 @@ class QIODevice;
 // How a document is written. Any value other than xmf_Raw and xmf_UTF8 behaves as xmf_UTF16.
 enum TXMLMementoFormat : uint8_t
 {
-    xmf_Raw,   // the tree as it is: no declaration, no indentation
-    xmf_UTF8,  // declared "utf-8", one element per line, indented by depth
-    xmf_UTF16  // declared "utf-16", indented; files get a byte-order mark
+    xmf_Raw,  // the tree as it is: no declaration, no indentation
+    xmf_UTF8, // declared "utf-8", one element per line, indented by depth
+    xmf_UTF16 // declared "utf-16", indented; files get a byte-order mark
 };
 
 // Loading and saving the whole document a memento belongs to. No operation throws; each gives

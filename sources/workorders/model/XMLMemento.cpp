@@ -19,13 +19,11 @@ struct TXMLDocument
     bool PreserveWhiteSpace = false;
 };
 
-namespace
-{
+namespace {
 
 // Fragment mode keeps text outside the document element, so IsWellFormedDocument can refuse it
 // instead of pugixml dropping it silently.
-constexpr unsigned int ParseFlags =
-    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
+constexpr unsigned int ParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
 
 unsigned int ParseFlagsFor(const TXMLDocument& Document)
 {
@@ -125,8 +123,7 @@ void StripIndentation(pugi::xml_node Element)
     }
 }
 
-template <typename T>
-bool ParseNumber(const QString& Text, T& Value, int Base = 10)
+template <typename T> bool ParseNumber(const QString& Text, T& Value, int Base = 10)
 {
     const QByteArray bytes = Text.toLatin1();
     const char* first = bytes.constData();
@@ -322,8 +319,7 @@ IMementoPtr NewDocumentMemento(bool PreserveWhiteSpace)
 TXMLMemento::TXMLMemento(std::shared_ptr<TXMLDocument> Document, std::shared_ptr<pugi::xml_document> Tree,
                          const pugi::xml_node& Element)
     : FDocument(std::move(Document)), FTree(std::move(Tree)), FElement(Element)
-{
-}
+{}
 
 TXMLMemento::~TXMLMemento() = default;
 
@@ -530,8 +526,8 @@ bool TXMLMemento::GetTextData(QString& Value) const
     try {
         if (!FElement)
             return false;
-        const pugi::xml_node text = FElement.find_child(
-            [](const pugi::xml_node& child) { return child.type() == pugi::node_pcdata; });
+        const pugi::xml_node text =
+            FElement.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_pcdata; });
         QString result = QString::fromUtf8(text.value());
         // Parsing turns CR LF into LF; restore CR LF without doubling a CR that is still there.
         for (qsizetype i = 0; i < result.size(); ++i) {

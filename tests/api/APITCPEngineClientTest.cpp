@@ -1,0 +1,437 @@
+#include "api/APITCPEngineClient.h"
+
+#include "MachineSimulator.h"
+#include "api/APIClientTestAccess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using Access = TAPITCPEngineClientTestAccess;
+
+// A self-signed certificate and key, made once for every TLS test.
+class TTestCertificate
+{
+public:
+    static const TTestCertificate& Get()
+    {
+        static TTestCertificate Instance;
+        return Instance;
+    }
+    QString CertificateFile() const { return FDir.filePath(QStringLiteral("cert.pem")); }
+    QString KeyFile() const { return FDir.filePath(QStringLiteral("key.pem")); }
+    bool Ok() const { return FOk; }
+
+private:
+    TTestCertificate()
+    {
+        QProcess Openssl;
+        Openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                       QStringLiteral("3650"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                       QStringLiteral("-keyout"), KeyFile(), QStringLiteral("-out"), CertificateFile()});
+        FOk = Openssl.waitForFinished(60000) && Openssl.exitCode() == 0;
+    }
+    QTemporaryDir FDir;
+    bool FOk = false;
+};
+
+// A port on which nothing listens.
+quint16 ClosedPort()
+{
+    QTcpServer Server;
+    Server.listen(QHostAddress::LocalHost, 0);
+    return Server.serverPort();
+}
+
+class APIClient : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Simulator.Listen());
+        Client.SetHost(QStringLiteral("127.0.0.1"));
+        Client.SetPort(Simulator.ServerPort());
+        Client.SetRequestTimeout(2000);
+    }
+
+    void Connect()
+    {
+        Client.SetActive(true);
+        ASSERT_TRUE(Client.Active());
+    }
+
+    TMachineSimulator Simulator;
+    TAPITCPEngineClient Client;
+};
+
+TEST(APIClientDefaults, FreshClientHasTheInitialValues)
+{
+    TAPITCPEngineClient Client;
+    EXPECT_FALSE(Client.Active());
+    EXPECT_EQ(Client.Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Client.Port(), 8000);
+    EXPECT_EQ(Client.RequestTimeout(), 400);
+    EXPECT_EQ(Client.MaxLineLength(), 536870912);
+    EXPECT_EQ(Client.SecurityPolicy(), cnsp_None);
+    EXPECT_TRUE(Client.CertificatesPath().isEmpty());
+    EXPECT_TRUE(Client.OpenSSLDLLPath().isEmpty());
+    EXPECT_FALSE(Client.GetSystemInfo().HasData);
+    EXPECT_FALSE(Access::SendCommand(Client, QStringLiteral(R"({"cmd":"cnc.start"})")));
+}
+
+TEST_F(APIClient, PlainRoundTripReadsEverySystemInfoField)
+{
+    Connect();
+    Simulator.SetAPIVersion(QStringLiteral("1.5.0"));
+    const TAPISystemInfo Info = Client.GetSystemInfo();
+    ASSERT_TRUE(Info.HasData);
+    EXPECT_EQ(Info.APIServerVersion, QStringLiteral("1.5.0"));
+    EXPECT_EQ(Info.MachineName, QStringLiteral("Kelvane Simulated Mill"));
+    for (const QString* Field : {&Info.ControlSoftwareVersion, &Info.CoreVersion, &Info.FirmwareVersion,
+                                 &Info.FirmwareVersionTag, &Info.FirmwareInterfaceLevel, &Info.OrderCode,
+                                 &Info.CustomerId, &Info.SerialNumber, &Info.PartNumber, &Info.CustomizationNumber,
+                                 &Info.HardwareVersion, &Info.OperativeSystem, &Info.OperativeSystemCRC,
+                                 &Info.PLDVersion})
+        EXPECT_FALSE(Field->isEmpty());
+
+    TAPISystemInfo Again = Client.GetSystemInfo();
+    EXPECT_TRUE(Again.IsEqualTo(Info));
+    Again.PLDVersion += u'x';
+    EXPECT_FALSE(Again.IsEqualTo(Info));
+    Again.Init();
+    EXPECT_FALSE(Again.HasData);
+    EXPECT_TRUE(Again.MachineName.isEmpty());
+}
+
+TEST_F(APIClient, AnyOtherRequestGetsAWellFormedRefusal)
+{
+    Connect();
+    for (const char* Request : {R"({"get":"cnc.info"})", R"({"cmd":"cnc.start"})", "not json", "[1,2]"}) {
+        const QString Reply = Access::SendRequest(Client, QString::fromLatin1(Request));
+        const auto Json = nlohmann::json::parse(Reply.toStdString(), nullptr, false);
+        ASSERT_TRUE(Json.is_object()) << Request;
+        EXPECT_EQ(Json.value("res", true), false) << Request;
+        EXPECT_FALSE(Access::SendCommand(Client, QString::fromLatin1(Request)));
+    }
+    EXPECT_TRUE(Client.Active());
+}
+
+TEST_F(APIClient, RequestsGoOutAsSevenBitText)
+{
+    Connect();
+    Simulator.ClearReceivedRequests();
+    Access::SendRequest(Client, QStringLiteral(R"({"get":"é"})"));
+    EXPECT_EQ(Simulator.ReceivedRequests(), QList<QByteArray>{R"({"get":"?"})"});
+}
+
+TEST_F(APIClient, HostAndPortAreIgnoredWhileActive)
+{
+    Connect();
+    Client.SetHost(QStringLiteral("192.0.2.1"));
+    Client.SetPort(1);
+    EXPECT_EQ(Client.Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Client.Port(), Simulator.ServerPort());
+    EXPECT_TRUE(Client.GetSystemInfo().HasData);
+
+    Client.SetActive(false);
+    EXPECT_FALSE(Client.Active());
+    const quint16 Closed = ClosedPort();
+    Client.SetPort(Closed);
+    EXPECT_EQ(Client.Port(), Closed);
+    Client.SetActive(true);
+    EXPECT_FALSE(Client.Active()) << "the new port takes effect at the next activation";
+}
+
+TEST_F(APIClient, RefusedConnectionLeavesTheClientInactive)
+{
+    Client.SetPort(ClosedPort());
+    Client.SetActive(true);
+    EXPECT_FALSE(Client.Active());
+    EXPECT_FALSE(Client.GetSystemInfo().HasData);
+    Client.SetActive(false);
+    EXPECT_FALSE(Client.Active());
+}
+
+TEST_F(APIClient, UnreachableAddressGivesUpWithinTheRequestTimeout)
+{
+    // TEST-NET-1: never routed, so the attempt either fails at once or hangs until our own time-out.
+    Client.SetHost(QStringLiteral("192.0.2.1"));
+    Client.SetRequestTimeout(300);
+    QElapsedTimer Clock;
+    Clock.start();
+    Client.SetActive(true);
+    EXPECT_FALSE(Client.Active());
+    EXPECT_LT(Clock.elapsed(), 5000);
+}
+
+TEST_F(APIClient, DeactivationAndDestructionCloseTheConnection)
+{
+    Connect();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Simulator.ClientCount() == 1; }, 5000));
+    Client.SetActive(false);
+    EXPECT_FALSE(Client.Active());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Simulator.DisconnectCount() == 1; }, 5000));
+
+    Client.SetActive(true);
+    EXPECT_TRUE(Client.GetSystemInfo().HasData) << "a second activation opens a fresh connection";
+    {
+        TAPITCPEngineClient Other;
+        Other.SetPort(Simulator.ServerPort());
+        Other.SetActive(true);
+        ASSERT_TRUE(Other.Active());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Simulator.ClientCount() == 2; }, 5000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Simulator.DisconnectCount() == 2; }, 5000))
+        << "destroying an active client closes its connection";
+    EXPECT_EQ(Simulator.ClientCount(), 1);
+}
+
+TEST_F(APIClient, ActiveTurnsFalseWhenThePeerCloses)
+{
+    Connect();
+    Simulator.Close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Client.Active(); }, 5000));
+    EXPECT_FALSE(Client.GetSystemInfo().HasData);
+    Client.SetActive(false);
+    EXPECT_FALSE(Client.Active());
+}
+
+TEST_F(APIClient, SilencePastTheTimeoutGivesAnEmptyReplyAndTheLateLineIsDropped)
+{
+    Connect();
+    Client.SetRequestTimeout(150);
+    Simulator.SetReplyDelayMs(400);
+    EXPECT_EQ(Access::SendRequest(Client, QStringLiteral(R"({"get":"system.info"})")), QString());
+    EXPECT_FALSE(Client.GetSystemInfo().HasData);
+    EXPECT_TRUE(Client.Active()) << "a time-out keeps the connection";
+
+    // Let both late system.info replies arrive, then ask something else: its own answer must come back.
+    Simulator.SetReplyDelayMs(0);
+    QTest::qWait(700);
+    Client.SetRequestTimeout(2000);
+    const QString Reply = Access::SendRequest(Client, QStringLiteral(R"({"get":"nothing"})"));
+    EXPECT_TRUE(Reply.contains(u"unknown query: nothing")) << Reply.toStdString();
+    EXPECT_TRUE(Client.GetSystemInfo().HasData);
+}
+
+TEST_F(APIClient, DelayedRepliesWithinTheTimeoutArrive)
+{
+    Connect();
+    Simulator.SetReplyDelayMs(100);
+    EXPECT_TRUE(Client.GetSystemInfo().HasData);
+}
+
+TEST_F(APIClient, GarbageIsNoDataButKeepsTheConnection)
+{
+    Connect();
+    Simulator.SetGarbageReplies(true);
+    EXPECT_FALSE(Client.GetSystemInfo().HasData);
+    EXPECT_FALSE(Access::SendCommand(Client, QStringLiteral(R"({"cmd":"cnc.start"})")));
+    EXPECT_TRUE(Client.Active());
+    Simulator.SetGarbageReplies(false);
+    EXPECT_TRUE(Client.GetSystemInfo().HasData);
+}
+
+TEST_F(APIClient, CRLFRepliesAreReadLikeLFReplies)
+{
+    Connect();
+    Simulator.SetCRLFLineEnds(true);
+    const QString Reply = Access::SendRequest(Client, QStringLiteral(R"({"get":"system.info"})"));
+    EXPECT_TRUE(Reply.endsWith(u'}'));
+    EXPECT_TRUE(Client.GetSystemInfo().HasData);
+}
+
+class MaxLineLength : public APIClient, public ::testing::WithParamInterface<std::tuple<int, bool>>
+{
+};
+
+TEST_P(MaxLineLength, LineLongerThanTheLimitRaises)
+{
+    const auto [ExtraBytes, CRLF] = GetParam();
+    Connect();
+    Client.SetMaxLineLength(100);
+    Simulator.SetCRLFLineEnds(CRLF);
+    // The simulator's knob N answers a line of N + 1 bytes.
+    Simulator.SetLongReplyBytes(100 + ExtraBytes - 1);
+    if (ExtraBytes <= 0) {
+        EXPECT_EQ(Access::SendRequest(Client, QStringLiteral(R"({"get":"system.info"})")).size(), 100 + ExtraBytes);
+    } else {
+        EXPECT_THROW(Access::SendRequest(Client, QStringLiteral(R"({"get":"system.info"})")), EAPIConnectionError);
+        EXPECT_FALSE(Client.GetSystemInfo().HasData);
+        EXPECT_FALSE(Access::SendCommand(Client, QStringLiteral(R"({"cmd":"cnc.start"})")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtAndAroundTheLimit, MaxLineLength,
+                         ::testing::Combine(::testing::Values(-1, 0, 1, 5000), ::testing::Bool()));
+
+class PeerClose : public APIClient, public ::testing::WithParamInterface<TMachineSimulator::TCloseMode>
+{
+};
+
+TEST_P(PeerClose, ClosingDuringARequestRaisesAndDropsTheConnection)
+{
+    Connect();
+    Simulator.SetCloseOnNextRequest(GetParam());
+    EXPECT_THROW(Access::SendRequest(Client, QStringLiteral(R"({"get":"system.info"})")), EAPIConnectionError);
+    EXPECT_FALSE(Client.Active());
+    EXPECT_FALSE(Client.GetSystemInfo().HasData);
+    Client.SetActive(true);
+    EXPECT_TRUE(Client.GetSystemInfo().HasData) << "reconnecting works after a drop";
+}
+
+TEST_P(PeerClose, QueriesAndCommandsCatchTheDrop)
+{
+    Connect();
+    Simulator.SetCloseOnNextRequest(GetParam());
+    EXPECT_FALSE(Client.GetSystemInfo().HasData);
+    EXPECT_FALSE(Client.Active());
+    Client.SetActive(true);
+    Simulator.SetCloseOnNextRequest(GetParam());
+    EXPECT_FALSE(Access::SendCommand(Client, QStringLiteral(R"({"cmd":"cnc.start"})")));
+    EXPECT_FALSE(Client.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndMidReply, PeerClose,
+                         ::testing::Values(TMachineSimulator::clm_BeforeReply, TMachineSimulator::clm_MidReply));
+
+class APIClientTLS : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TTestCertificate::Get().Ok()) << "openssl could not make a test certificate";
+        Client.SetPort(0);
+        Client.SetRequestTimeout(3000);
+    }
+    void StartSimulator(bool UseTLS)
+    {
+        if (UseTLS) {
+            QString Error;
+            ASSERT_TRUE(Simulator.SetTLSFiles(TTestCertificate::Get().CertificateFile(),
+                                              TTestCertificate::Get().KeyFile(), &Error))
+                << Error.toStdString();
+        }
+        ASSERT_TRUE(Simulator.Listen());
+        Client.SetPort(Simulator.ServerPort());
+    }
+
+    TMachineSimulator Simulator;
+    TAPITCPEngineClient Client;
+};
+
+TEST_F(APIClientTLS, RoundTripOverTLS12)
+{
+    StartSimulator(true);
+    Client.SetSecurityPolicy(cnsp_sslvTLSv1_2);
+    Client.SetCertificatesPath(QStringLiteral("/nonexistent/certificates"));
+    Client.SetOpenSSLDLLPath(QStringLiteral("/nonexistent/openssl.64"));
+    Client.SetActive(true);
+    ASSERT_TRUE(Client.Active());
+    const TAPISystemInfo Info = Client.GetSystemInfo();
+    EXPECT_TRUE(Info.HasData);
+    EXPECT_EQ(Info.APIServerVersion, QStringLiteral("1.5.1"));
+    EXPECT_EQ(Client.CertificatesPath(), QStringLiteral("/nonexistent/certificates"));
+    EXPECT_EQ(Client.OpenSSLDLLPath(), QStringLiteral("/nonexistent/openssl.64"));
+
+    Client.SetActive(false);
+    EXPECT_FALSE(Client.Active());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Simulator.DisconnectCount() == 1; }, 5000));
+}
+
+TEST_F(APIClientTLS, TLSClientAgainstAPlainServerStaysInactive)
+{
+    StartSimulator(false);
+    Client.SetSecurityPolicy(cnsp_sslvTLSv1_2);
+    Client.SetActive(true);
+    EXPECT_FALSE(Client.Active());
+    EXPECT_FALSE(Client.GetSystemInfo().HasData);
+}
+
+TEST_F(APIClientTLS, PlainClientAgainstATLSServerGetsNoData)
+{
+    StartSimulator(true);
+    Client.SetActive(true);
+    EXPECT_FALSE(Client.GetSystemInfo().HasData);
+    EXPECT_FALSE(Access::SendCommand(Client, QStringLiteral(R"({"cmd":"cnc.start"})")));
+}
+
+struct TCommandReplyCase
+{
+    const char* Reply;
+    bool Succeeded;
+};
+
+class CommandReply : public ::testing::TestWithParam<TCommandReplyCase>
+{
+};
+
+TEST_P(CommandReply, SucceedsOnlyOnResTrue)
+{
+    EXPECT_EQ(Access::IsCommandSucceeded(QString::fromUtf8(GetParam().Reply)), GetParam().Succeeded)
+        << GetParam().Reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandReply,
+                         ::testing::Values(TCommandReplyCase{R"({"res":true})", true},
+                                           TCommandReplyCase{R"({"res":"true"})", true},
+                                           TCommandReplyCase{R"({"res":"TRUE","x":1})", true},
+                                           TCommandReplyCase{R"({"res":"True"})", true},
+                                           TCommandReplyCase{R"({"res":false})", false},
+                                           TCommandReplyCase{R"({"res":1})", false},
+                                           TCommandReplyCase{R"({"res":"yes"})", false},
+                                           TCommandReplyCase{R"({"res":" true"})", false},
+                                           TCommandReplyCase{R"({"res":null})", false},
+                                           TCommandReplyCase{R"({"res":{"ok":true}})", false},
+                                           TCommandReplyCase{R"({"res":[true]})", false},
+                                           TCommandReplyCase{R"({"ok":true})", false},
+                                           TCommandReplyCase{R"([true])", false},
+                                           TCommandReplyCase{R"(true)", false},
+                                           TCommandReplyCase{R"({"res":true)", false},
+                                           TCommandReplyCase{"", false}));
+
+struct TEscapeCase
+{
+    QString Text;
+    QString Escaped;
+};
+
+class JSONEscape : public ::testing::TestWithParam<TEscapeCase>
+{
+};
+
+TEST_P(JSONEscape, EscapesToSevenBitJSONThatParsesBack)
+{
+    const TEscapeCase& Case = GetParam();
+    const QString Escaped = Access::JSONEscapeString(Case.Text);
+    const QString Quoted = Access::JSONQuoteString(Case.Text);
+    EXPECT_EQ(Escaped, Case.Escaped);
+    EXPECT_EQ(Quoted, u'"' + Case.Escaped + u'"');
+    for (const QChar C : Quoted)
+        EXPECT_LT(C.unicode(), 128);
+    const auto Parsed = nlohmann::json::parse(Quoted.toStdString(), nullptr, false);
+    ASSERT_TRUE(Parsed.is_string()) << Quoted.toStdString();
+    EXPECT_EQ(QString::fromStdString(Parsed.get<std::string>()), Case.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JSONEscape,
+    ::testing::Values(TEscapeCase{QString(), QString()}, TEscapeCase{QStringLiteral("G0 X1/2"), QStringLiteral("G0 X1/2")},
+                      TEscapeCase{QStringLiteral("a\"b"), QStringLiteral("a\\\"b")},
+                      TEscapeCase{QStringLiteral("C:\\nc\\p.nc"), QStringLiteral("C:\\\\nc\\\\p.nc")},
+                      TEscapeCase{QStringLiteral("\b\t\n\f\r"), QStringLiteral("\\b\\t\\n\\f\\r")},
+                      TEscapeCase{QString(QChar(1)) + QChar(0x1f), QStringLiteral("\\u0001\\u001F")},
+                      TEscapeCase{QString(QChar(0x7f)), QString(QChar(0x7f))},
+                      TEscapeCase{QStringLiteral("é€"), QStringLiteral("\\u00E9\\u20AC")},
+                      TEscapeCase{QStringLiteral("😀"), QStringLiteral("\\uD83D\\uDE00")}));
+
+} // namespace

@@ -1,0 +1,7 @@
+kelvane_add_test(api_json_reader_test CORE SOURCES ${CMAKE_CURRENT_LIST_DIR}/APIJSONReaderTest.cpp)
+kelvane_add_test(api_client_test CORE
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/APITCPEngineClientTest.cpp
+  LIBS kelvane_simulator)
+kelvane_add_test(api_simulator_test CORE
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MachineSimulatorTest.cpp
+  LIBS kelvane_simulator)
