@@ -18,7 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -48,7 +48,7 @@ void ForceNumberFormat()
 // Milliseconds since boot, truncated like the system's 32-bit tick counter.
 uint32_t TickCount32()
 {
-    return static_cast<uint32_t>(QElapsedTimer::msecsSinceReference());
+    return static_cast<uint32_t>(QDeadlineTimer::current().deadline());
 }
 
 QString ConnectionStateText(TAPIServerConnectionState State, TConnectionSecurityPolicy Policy)
@@ -253,10 +253,8 @@ TAggButton* TDesktopView::AddCommandButton(TAggButtonAction*& Action, const QStr
     QFont buttonFont(QStringLiteral("Roboto"));
     buttonFont.setPixelSize(11);
     button->setFont(buttonFont);
-    QPalette p = button->palette();
-    p.setColor(QPalette::WindowText, Qt::white);
-    p.setColor(QPalette::Window, QColor(0x33, 0x33, 0x33));
-    button->setPalette(p);
+    button->SetFontColor(Qt::white);
+    button->SetColor(QColor(0x33, 0x33, 0x33));
     button->SetImageCollection(&SVGImagesRepository->SVGIconImages);
     button->SetImageEnabledName(Icon);
     button->SetImageDisabledName(Icon);
@@ -290,7 +288,7 @@ bool TDesktopView::FormCreate()
     FAPIServerCertificatesPath = programFolder + QStringLiteral("certificates") + QDir::separator();
     FSettingsFileName = programFolder + QStringLiteral("kelvane1.xml");
 
-    LoadSettingsFile(FSettingsFileName);
+    LoadSettingsFile(*SettingsManager, FSettingsFileName);
 
     LoadBanner(programFolder + QStringLiteral("banner.svg"));
 
@@ -351,7 +349,7 @@ void TDesktopView::FormDestroy()
     UpdateTimer->stop();
     // A failed start-up saves nothing.
     if (FCreated)
-        SaveSettingsFile(FSettingsFileName);
+        SaveSettingsFile(*SettingsManager, FSettingsFileName);
     FreeAndNilSafe(FAPIEngineClient);
 }
 

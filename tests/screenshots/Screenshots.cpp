@@ -1,5 +1,6 @@
 // Writes PNGs of the main window on every page and in the notable connection states.
 // Usage: kelvane-screenshots <output folder>   (run with QT_QPA_PLATFORM=offscreen)
+#include "controls/AggButtons.h"
 #include "controls/DialogUtils.h"
 #include "controls/SVGImagesRepository.h"
 #include "controls/SVGWorkOrderImagesRepository.h"

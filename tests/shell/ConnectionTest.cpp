@@ -31,7 +31,6 @@ protected:
                 OnMessage();
             return 100;
         });
-        SettingsManager->LoadDefaults();
         ASSERT_TRUE(Folder.isValid());
     }
     void TearDown() override
@@ -50,13 +49,16 @@ protected:
                                             TTestCertificate::Get().KeyFile()));
         }
         ASSERT_TRUE(Machine.Listen());
-        SettingsManager->MachineControlHostIP = QStringLiteral("127.0.0.1");
-        SettingsManager->APIServerListenPort = Machine.ServerPort();
-        SettingsManager->APIServerSecurityPolicy = tls ? cnsp_sslvTLSv1_2 : cnsp_None;
+        Port = Machine.ServerPort();
+        Policy = tls ? cnsp_sslvTLSv1_2 : cnsp_None;
     }
+    // Start-up reads the settings file, so the connection settings are set once the window exists.
     TDesktopView& Open()
     {
         View = std::make_unique<TDesktopView>(Folder.path());
+        SettingsManager->MachineControlHostIP = QStringLiteral("127.0.0.1");
+        SettingsManager->APIServerListenPort = Port;
+        SettingsManager->APIServerSecurityPolicy = Policy;
         View->show();
         return *View;
     }
@@ -65,6 +67,8 @@ protected:
 
     QTemporaryDir Folder;
     TMachineSimulator Machine;
+    quint16 Port = ClosedPort();
+    TConnectionSecurityPolicy Policy = cnsp_None;
     QList<TMessageRequest> Messages;
     std::function<void()> OnMessage;
     std::unique_ptr<TDesktopView> View;
@@ -119,7 +123,6 @@ TEST_F(ConnectionTest, ConnectsPlainAndOverTLS)
 
 TEST_F(ConnectionTest, NothingListeningShowsTheFailureMessage)
 {
-    SettingsManager->APIServerListenPort = ClosedPort();
     auto& view = Open();
     Press(view);
     Tick(view);
@@ -142,7 +145,7 @@ TEST_F(ConnectionTest, NothingListeningShowsTheFailureMessage)
 TEST_F(ConnectionTest, OlderMachineIsRefusedNamingItsVersion)
 {
     StartMachine();
-    for (const QString version : {QStringLiteral("1.5.0"), QString()}) {
+    for (const QString& version : {QStringLiteral("1.5.0"), QString()}) {
         SCOPED_TRACE(version.toStdString());
         Messages.clear();
         Machine.SetAPIVersion(version);
@@ -219,7 +222,6 @@ TEST_F(ConnectionTest, ButtonFollowsTheStateWhileTicksRun)
 
 TEST_F(ConnectionTest, TicksGoOnWhileAMessageIsOpen)
 {
-    SettingsManager->APIServerListenPort = ClosedPort();
     auto& view = Open();
     bool rewritten = false;
     OnMessage = [&] {
