@@ -17,3 +17,12 @@ inline bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs = 5000
     }
     return true;
 }
+
+#include <QString>
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& Text, std::ostream* Out)
+{
+    *Out << '"' << Text.toStdString() << '"';
+}

@@ -1,0 +1,86 @@
+// Writes PNGs of the main window on every page and in the notable connection states.
+// Usage: kelvane-screenshots <output folder>   (run with QT_QPA_PLATFORM=offscreen)
+#include "controls/AggButtons.h"
+#include "controls/DialogUtils.h"
+#include "controls/SVGImagesRepository.h"
+#include "controls/SVGWorkOrderImagesRepository.h"
+#include "settings/SettingsManager.h"
+#include "shell/DesktopView.h"
+#include "support/TestUtils.h"
+
+#include "MachineSimulator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace
+{
+bool Save(QWidget& Window, const QString& Folder, const QString& Name)
+{
+    QCoreApplication::processEvents();
+    const QString path = QDir(Folder).filePath(Name + QStringLiteral(".png"));
+    const bool ok = Window.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kelvane-screenshots <output folder>\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QTemporaryDir programFolder;
+    // Messages are captured rather than shown; the failure states are drawn from the window itself.
+    SetMessagePresenter([](const TMessageRequest&) { return 100; });
+    CreateSVGImagesRepository();
+    CreateSVGWorkOrderImagesRepository();
+
+    TMachineSimulator machine;
+    machine.SetAutoRun(true);
+    if (!machine.Listen()) {
+        std::fprintf(stderr, "cannot start the machine simulator\n");
+        return 1;
+    }
+
+    bool ok = true;
+    {
+        TDesktopView view(programFolder.path());
+        view.show();
+        WaitFor([] { return false; }, 200);
+        ok &= Save(view, out, QStringLiteral("main-window"));
+
+        const std::pair<QAction*, const char*> pages[] = {
+            {view.ViewMachineAction, "page-machine"},        {view.ViewWorkOrderListAction, "page-list"},
+            {view.ViewWorkOrderArchiveAction, "page-archive"}, {view.ViewWorkOrderReportsAction, "page-reports"},
+            {view.ViewFTPSendAction, "page-ftp-send"},       {view.ViewAlarmsAction, "page-alarms"},
+            {view.ViewSettingsAction, "page-settings"}};
+        for (const auto& [action, name] : pages) {
+            action->trigger();
+            WaitFor([] { return false; }, 100);
+            ok &= Save(view, out, QLatin1String(name));
+        }
+
+        view.ViewWorkOrderListAction->trigger();
+        SettingsManager->APIServerListenPort = machine.ServerPort();
+        view.ConnectionAction->trigger();
+        WaitFor([&] { return view.ConnectionState() == apcs_Connected; }, 5000);
+        WaitFor([] { return false; }, 400);
+        ok &= Save(view, out, QStringLiteral("connected"));
+
+        machine.Close();
+        WaitFor([&] { return view.ConnectionState() == apcs_Error; }, 5000);
+        WaitFor([] { return false; }, 400);
+        ok &= Save(view, out, QStringLiteral("connection-lost"));
+    }
+    DestroySVGWorkOrderImagesRepository();
+    DestroySVGImagesRepository();
+    return ok ? 0 : 1;
+}
