@@ -4,4 +4,5 @@ kelvane_add_test(controls_core_test CORE SOURCES
 kelvane_add_test(controls_gui_test GUI SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AggButtonsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HTMLUtilsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ProgressFrameTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ProgressFrameTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SVGImagesRepositoryTest.cpp)
