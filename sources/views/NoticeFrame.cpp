@@ -1,14 +1,17 @@
 #include "views/NoticeFrame.h"
 
+#include "controls/HTMLUtils.h"
+#include "controls/SVGImagesRepository.h"
 #include "settings/GNUGetTextUtils.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 TNoticeFrame::TNoticeFrame(QWidget* Owner, QSize DesignSize) : TViewFrame(Owner)
 {
     resize(DesignSize);
-    ViewNoticeLabel = new QLabel(this);
+    ViewNoticeLabel = new THTMLLabel(this);
+    if (SVGImagesRepository)
+        ViewNoticeLabel->SetImages(&SVGImagesRepository->SVGWorkOrderVirtualImages);
     ViewNoticeLabel->setObjectName(QStringLiteral("ViewNoticeLabel"));
     ViewNoticeLabel->setAlignment(Qt::AlignCenter);
     ViewNoticeLabel->setAttribute(Qt::WA_TranslucentBackground);
@@ -21,7 +24,6 @@ void TNoticeFrame::RetranslateEvent(QObject*)
 {
     const QString text = QStringLiteral("<P align=\"center\"><FONT  size=\"12\" face=\"Roboto Black\"><B>%1</FONT></B></P>")
                              .arg(gettext(QStringLiteral("FUNCTIONALITY NOT YET SUPPORTED")));
-    if (ViewNoticeLabel->text().trimmed() != text.trimmed())
-        ViewNoticeLabel->setText(text);
+    SetHTMLLabelText(text, ViewNoticeLabel, false);
     UpdateConfiguration();
 }

@@ -2,7 +2,7 @@
 
 #include "shell/ViewFrame.h"
 
-class QLabel;
+class THTMLLabel;
 
 // A page without a function yet: it only says so, centred, in the current language.
 class TNoticeFrame : public TViewFrame
@@ -12,7 +12,7 @@ class TNoticeFrame : public TViewFrame
 public:
     TNoticeFrame(QWidget* Owner, QSize DesignSize);
 
-    QLabel* ViewNoticeLabel = nullptr;
+    THTMLLabel* ViewNoticeLabel = nullptr;
 
 protected:
     void RetranslateEvent(QObject* Sender) override;

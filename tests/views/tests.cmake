@@ -1,0 +1,1 @@
+kelvane_add_test(test_views GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoticeFrameTest.cpp)
