@@ -5,4 +5,5 @@ target_sources(kelvane_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WorkOrderArchiveFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NoticeFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorkOrderReportsFrame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AlarmsFrame.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/AlarmsFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentation.cpp)

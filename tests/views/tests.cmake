@@ -1,1 +1,3 @@
-kelvane_add_test(test_views GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoticeFrameTest.cpp)
+kelvane_add_test(test_views GUI SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/NoticeFrameTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentationTest.cpp)
