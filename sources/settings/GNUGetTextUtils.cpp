@@ -74,6 +74,16 @@ QString gettext(const QString& msgid)
     return msgid;
 }
 
+QString GetTextOrDefault(const QString& Key, const QString& Default)
+{
+    const auto catalog = CurrentCatalog.load(std::memory_order_acquire);
+    if (catalog && !Key.isEmpty()) {
+        if (const QString* translation = catalog->Find(Key))
+            return *translation;
+    }
+    return Default;
+}
+
 QString GetLocaleFolder()
 {
     auto& state = State();

@@ -10,6 +10,10 @@
 // Safe from any thread; a hit neither allocates nor copies characters.
 QString gettext(const QString& msgid);
 
+// The translation of a key that is not itself English (the list page's "Cancella", "Rilascia"):
+// Default when the current catalogue has no entry for it, so an English user never sees the key.
+QString GetTextOrDefault(const QString& Key, const QString& Default);
+
 // The folder holding <code>/LC_MESSAGES/<domain>.mo; by default "locale" beside the executable.
 QString GetLocaleFolder();
 // Points the catalogue lookup at another folder (tests, tools); an empty text restores the default.

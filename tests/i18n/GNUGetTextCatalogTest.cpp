@@ -211,6 +211,14 @@ TEST_F(GNUGetTextLanguageTest, SwitchesBetweenShippedCatalogues)
     EXPECT_EQ(gettext(QStringLiteral("Rilascia")), QStringLiteral("Freigeben"));
     EXPECT_EQ(GetTranslationProperty(QStringLiteral("Language")), QStringLiteral("de"));
 
+    // Keys that are not English fall back to the designed caption only where no catalogue has them.
+    EXPECT_EQ(GetTextOrDefault(QStringLiteral("Cancella"), QStringLiteral("Delete")), QStringLiteral("Löschen"));
+    UseLanguage(QStringLiteral("it"));
+    EXPECT_EQ(GetTextOrDefault(QStringLiteral("Cancella"), QStringLiteral("Delete")), QStringLiteral("Cancella"));
+    UseLanguage(QStringLiteral("en"));
+    EXPECT_EQ(GetTextOrDefault(QStringLiteral("Cancella"), QStringLiteral("Delete")), QStringLiteral("Delete"));
+    EXPECT_EQ(GetTextOrDefault(QStringLiteral("Rilascia"), QStringLiteral("Release")), QStringLiteral("Release"));
+
     // A regional code without catalogue of its own uses its language's.
     UseLanguage(QStringLiteral("it_IT"));
     EXPECT_EQ(GetCurrentLanguage(), QStringLiteral("it_IT"));

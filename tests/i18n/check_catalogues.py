@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Catalogue completeness check.
 
-Extracts every string literal passed to gettext() in the sources (with xgettext) and fails when a
+Extracts every string literal passed to gettext() (and as the key of GetTextOrDefault()) in the sources (with xgettext) and fails when a
 shipped catalogue lacks it or leaves it untranslated, when a translation's printf placeholders differ
 from the English text, when the catalogues do not share one set of English keys, or when a header
 field the settings page shows is missing.
@@ -14,10 +14,11 @@ import sys
 import tempfile
 
 # gettext(QStringLiteral("x")) is how the code spells it; xgettext only sees gettext("x").
+LITERALS = r'((?:u?"(?:[^"\\\n]|\\.)*"\s*)+)'
 WRAPPED_LITERAL = re.compile(
-    r'\bgettext\(\s*(?:QStringLiteral|QString|QLatin1String|QLatin1StringView|u)?\s*\(?\s*'
-    r'((?:"(?:[^"\\\n]|\\.)*"\s*)+)\)?\s*\)')
-PLACEHOLDER = re.compile(r'%(?:%|[-+ #0]*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|q|j|z|t)?[diouxXeEfFgGcspn])')
+    r'\b(gettext|GetTextOrDefault)\(\s*(?:(?:QStringLiteral|QString|QLatin1String|QLatin1StringView)\s*\(\s*'
+    + LITERALS + r'\s*\)|' + LITERALS + ')')
+PLACEHOLDER = re.compile(r'%(?:%|[-+ #0]*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|q|j|z|t)?[diouxXeEfFgGcspn]|L?\d+)')
 REQUIRED_HEADERS = ["Language", "Language-Team", "Last-Translator", "Project-Id-Version", "PO-Revision-Date",
                     "X-Generator", "Content-Type", "Plural-Forms"]
 
@@ -75,11 +76,11 @@ def extract(source_dirs):
                         text = handle.read()
                     copy = os.path.join(work, f"{len(files)}_{name}")
                     with open(copy, "w", encoding="utf-8") as handle:
-                        handle.write(WRAPPED_LITERAL.sub(lambda m: "gettext(" + m.group(1) + ")", text))
+                        handle.write(WRAPPED_LITERAL.sub(lambda m: m.group(1) + "(" + (m.group(2) or m.group(3)), text))
                     files.append(copy)
         pot = os.path.join(work, "sources.pot")
         if files:
-            subprocess.run(["xgettext", "--language=C++", "--keyword=gettext", "--from-code=UTF-8", "--add-comments",
+            subprocess.run(["xgettext", "--language=C++", "--keyword=gettext", "--keyword=GetTextOrDefault:1", "--from-code=UTF-8", "--add-comments",
                             "--force-po", "-o", pot] + files, check=True)
             return {msgid for msgid in parse_po(pot) if msgid}
         return set()
