@@ -220,8 +220,15 @@ bool MoveToTrash(const QString& Path, QString* PathInTrash)
             *PathInTrash = InTrash;
         return true;
     }
-    // Not a trash: put it back, so nothing is lost.
+    // Not a trash: put it back, so nothing is lost, and take away the bookkeeping left beside it.
     QDir().rename(InTrash, Path);
+    const QFileInfo Moved(InTrash);
+    QDir TrashRoot = Moved.dir();
+    if (TrashRoot.cdUp()) {
+        QFile::remove(TrashRoot.filePath(QStringLiteral("info/") + Moved.fileName() + QStringLiteral(".trashinfo")));
+        TrashRoot.rmdir(QStringLiteral("info"));
+        TrashRoot.rmdir(QStringLiteral("files"));
+    }
     return false;
 }
 
