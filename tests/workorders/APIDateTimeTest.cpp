@@ -1,9 +1,18 @@
 #include "api/APIDateTime.h"
 
 #include <QTimeZone>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The expectations below are written for Rome; set it here too, so a runner that drops the test
+// environment does not change what is being tested.
+const bool InRome = [] {
+    qputenv("TZ", "Europe/Rome");
+    tzset();
+    return true;
+}();
 
 constexpr int64_t UnixEpochAsFileTime = 116444736000000000LL;
 constexpr int64_t TicksPerHour = 36000000000LL;
@@ -15,7 +24,7 @@ TDateTime At(int Y, int M, int D, int H = 0, int N = 0, int S = 0, int MS = 0)
 
 TEST(APIDateTimeTest, RunsInRomeTime)
 {
-    // The local-time expectations below are written for this zone.
+    ASSERT_TRUE(InRome);
     ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Europe/Rome"));
 }
 
