@@ -1,8 +1,11 @@
 #include "MachineServer.h"
 
 #include "MachineShared.h"
+#include "MachineSimulator.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QMutexLocker>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -30,9 +33,61 @@ QByteArray LongLine(int Bytes)
 
 } // namespace
 
-TMachineServer::TMachineServer(TMachineShared& Shared) : FShared(Shared), FModel(Shared)
+TMachineServer::TMachineServer(TMachineShared& Shared) : FShared(Shared), FModel(Shared), FTicker(this)
 {
     FClock.start();
+    FTicker.setInterval(50);
+    connect(&FTicker, &QTimer::timeout, this, &TMachineServer::Tick);
+}
+
+void TMachineServer::Tick()
+{
+    const qint64 Now = FClock.elapsed();
+    // Fractions of a millisecond carry over, so slow speed factors still move time on.
+    FTickRemainder += double(Now - FLastTick) * FShared.Speed;
+    FLastTick = Now;
+    const qint64 Step = qint64(FTickRemainder);
+    FTickRemainder -= double(Step);
+    FModel.Advance(Step);
+    SaveStateIfChanged();
+}
+
+void TMachineServer::SaveStateIfChanged()
+{
+    if (!FModel.TakeOrdersChanged())
+        return;
+    QString File;
+    {
+        QMutexLocker Lock(&FShared.Mutex);
+        File = FShared.StateFile;
+    }
+    if (File.isEmpty())
+        return;
+    QSaveFile Out(File);
+    if (Out.open(QIODevice::WriteOnly)) {
+        Out.write(QJsonDocument(FModel.SaveState()).toJson());
+        Out.commit();
+    }
+}
+
+bool TMachineServer::UseStateFile(const QString& File, QString* Error)
+{
+    {
+        QMutexLocker Lock(&FShared.Mutex);
+        FShared.StateFile = File;
+    }
+    if (File.isEmpty() || !QFile::exists(File))
+        return true;
+    QFile In(File);
+    QJsonParseError ParseError;
+    const QJsonDocument Document =
+        In.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(In.readAll(), &ParseError) : QJsonDocument();
+    if (!Document.isObject() || !FModel.LoadState(Document.object())) {
+        if (Error)
+            *Error = QStringLiteral("cannot read the state file ") + File;
+        return false;
+    }
+    return true;
 }
 
 TMachineServer::~TMachineServer()
@@ -89,11 +144,14 @@ bool TMachineServer::Listen(const QHostAddress& Address, quint16 Port, QString* 
         FServer.reset();
         return false;
     }
+    FLastTick = FClock.elapsed();
+    FTicker.start();
     return true;
 }
 
 void TMachineServer::Close()
 {
+    FTicker.stop();
     if (FServer)
         FServer->close();
     // Abort fires disconnected, which would reenter Forget; detach first.
@@ -173,6 +231,14 @@ void TMachineServer::HandleLine(TClient& Client, const QByteArray& Line)
         std::fprintf(stderr, "<- %s\n", Line.constData());
 
     QByteArray Reply = FModel.HandleRequest(Line);
+    SaveStateIfChanged();
+    TMachineSimulator::TReplyFilter Filter;
+    {
+        QMutexLocker Lock(&FShared.Mutex);
+        Filter = FShared.ReplyFilter;
+    }
+    if (Filter)
+        Reply = Filter(Line, Reply);
     // The close knob is one-shot: the first request to see it takes it.
     switch (FShared.CloseMode.exchange(0)) {
     case 1:

@@ -28,6 +28,9 @@ public:
     void Close();
     bool IsListening() const;
     quint16 ServerPort() const;
+    // Loads the work orders from File when it exists; from then on every change is saved there.
+    bool UseStateFile(const QString& File, QString* Error);
+    void RaiseAlarm(const QString& Message) { FModel.RaiseAlarm(Message); }
 
 private:
     struct TPendingReply
@@ -51,6 +54,8 @@ private:
     void SendDueReplies(TClient& Client);
     void Drop(TClient& Client);
     void Forget(QTcpSocket* Socket);
+    void Tick();
+    void SaveStateIfChanged();
 
     TMachineShared& FShared;
     TMachineModel FModel;
@@ -58,5 +63,8 @@ private:
     QSslConfiguration FTLS;
     bool FUseTLS = false;
     QElapsedTimer FClock;
+    QTimer FTicker;
+    qint64 FLastTick = 0;
+    double FTickRemainder = 0;
     std::map<QTcpSocket*, std::unique_ptr<TClient>> FClients;
 };

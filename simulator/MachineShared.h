@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 // Settings and observations shared between the simulator's server thread and whoever drives it.
 struct TMachineShared
@@ -12,8 +13,21 @@ struct TMachineShared
     mutable QMutex Mutex;
     QString APIVersion = QStringLiteral("1.5.1");
     QList<QByteArray> Requests;
+    // Folder served by work.order.file.list.
+    QString FilesFolder;
+    // Work orders are kept here between runs when set.
+    QString StateFile;
+    // Test hook: sees each request and the machine's reply, returns the reply to send.
+    std::function<QByteArray(const QByteArray& Request, const QByteArray& Reply)> ReplyFilter;
 
     std::atomic<bool> AutoRun{false};
+    // Machine time runs this many times faster than the wall clock.
+    std::atomic<double> Speed{1.0};
+    // Idle reports SIMULATOR instead of IDLE.
+    std::atomic<bool> SimulatorMode{false};
+    // Machine time for one run of a program file, and the pause before a completed order is archived.
+    std::atomic<int> PieceTimeMs{4000};
+    std::atomic<int> ArchivePauseMs{10000};
     std::atomic<bool> Verbose{false};
     std::atomic<int> ReplyDelayMs{0};
     std::atomic<bool> GarbageReplies{false};

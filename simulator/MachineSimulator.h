@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -55,6 +56,25 @@ public:
     void SetAutoRun(bool Value);
     bool AutoRun() const;
     void SetVerbose(bool Value);
+    // Machine time runs Factor times faster than the wall clock (production cycle, homing, motion).
+    void SetSpeed(double Factor);
+    // Idle is reported as SIMULATOR.
+    void SetSimulatorMode(bool Value);
+    // Machine time of one program run, and the pause before a completed order is archived.
+    void SetPieceTimeMs(int Milliseconds);
+    void SetArchivePauseMs(int Milliseconds);
+    // The folder listed by work.order.file.list and from which programs are loaded.
+    void SetFilesFolder(const QString& Folder);
+    // Loads work orders from File when it exists and saves every change there.
+    bool SetStateFile(const QString& File, QString* Error = nullptr);
+    void RaiseAlarm(const QString& Message);
+
+    // Test hook: runs on the server thread for every request and returns the reply actually sent.
+    using TReplyFilter = std::function<QByteArray(const QByteArray& Request, const QByteArray& Reply)>;
+    void SetReplyFilter(TReplyFilter Filter);
+
+    // Writes a few small G-code programs of our own into Folder (created when missing).
+    static bool WriteSamplePrograms(const QString& Folder);
 
     // Fault knobs for tests.
     void SetReplyDelayMs(int Milliseconds);

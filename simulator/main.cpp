@@ -2,13 +2,15 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <cstdio>
 
 namespace {
 
 bool ParseCount(const QCommandLineParser& Parser, const QString& Name, int& Value)
 {
-    if (!Parser.isSet(Name))
+    // Options with a default value are not "set" but still carry it.
+    if (Parser.value(Name).isEmpty())
         return true;
     bool Ok = false;
     Value = Parser.value(Name).toInt(&Ok);
@@ -40,7 +42,22 @@ int main(int argc, char** argv)
         {QStringLiteral("tls-key"), QStringLiteral("PEM private key of --tls-cert."), QStringLiteral("file")},
         {QStringLiteral("api-version"), QStringLiteral("Version reported as api.server.version (default 1.5.1)."),
          QStringLiteral("version"), QStringLiteral("1.5.1")},
-        {QStringLiteral("auto-run"), QStringLiteral("Run released work orders by itself.")},
+        {QStringLiteral("auto-run"), QStringLiteral("Run released work orders by itself: ready, active, each program "
+                                                    "file until its pieces are made, completed, then archived.")},
+        {QStringLiteral("speed"), QStringLiteral("Machine time runs this many times faster (default 1)."),
+         QStringLiteral("factor"), QStringLiteral("1")},
+        {QStringLiteral("piece-time"), QStringLiteral("Machine milliseconds for one program run (default 4000)."),
+         QStringLiteral("ms"), QStringLiteral("4000")},
+        {QStringLiteral("archive-pause"),
+         QStringLiteral("Machine milliseconds a completed order waits before it is archived (default 10000)."),
+         QStringLiteral("ms"), QStringLiteral("10000")},
+        {QStringLiteral("files"),
+         QStringLiteral("Folder of program files served by work.order.file.list (default: a folder of sample "
+                        "programs in the temporary folder)."),
+         QStringLiteral("dir")},
+        {QStringLiteral("state"), QStringLiteral("JSON file that keeps the work orders between runs."),
+         QStringLiteral("file")},
+        {QStringLiteral("simulator-mode"), QStringLiteral("Report the SIMULATOR controller state instead of IDLE.")},
         {QStringLiteral("reply-delay"), QStringLiteral("Fault: delay every reply by this many milliseconds."),
          QStringLiteral("ms")},
         {QStringLiteral("garbage"), QStringLiteral("Fault: answer every request with a line that is not JSON.")},
@@ -55,6 +72,7 @@ int main(int argc, char** argv)
     Parser.process(App);
 
     TMachineSimulator Simulator(TMachineSimulator::tmCallerThread);
+    QString Error;
     Simulator.SetAPIVersion(Parser.value(QStringLiteral("api-version")));
     Simulator.SetAutoRun(Parser.isSet(QStringLiteral("auto-run")));
     Simulator.SetVerbose(Parser.isSet(QStringLiteral("verbose")));
@@ -70,11 +88,41 @@ int main(int argc, char** argv)
         !ParseCount(Parser, QStringLiteral("port"), Port) || Port > 65535)
         return 2;
     Simulator.SetReplyDelayMs(Delay);
+    int PieceTime = 0, ArchivePause = 0;
+    if (!ParseCount(Parser, QStringLiteral("piece-time"), PieceTime) ||
+        !ParseCount(Parser, QStringLiteral("archive-pause"), ArchivePause))
+        return 2;
+    Simulator.SetPieceTimeMs(PieceTime);
+    Simulator.SetArchivePauseMs(ArchivePause);
+    bool SpeedOk = false;
+    const double Speed = Parser.value(QStringLiteral("speed")).toDouble(&SpeedOk);
+    if (!SpeedOk || Speed <= 0) {
+        std::fprintf(stderr, "kelvane-machine: --speed needs a number above 0\n");
+        return 2;
+    }
+    Simulator.SetSpeed(Speed);
+    Simulator.SetSimulatorMode(Parser.isSet(QStringLiteral("simulator-mode")));
+    QString Files = Parser.value(QStringLiteral("files"));
+    if (Files.isEmpty()) {
+        Files = QDir::temp().filePath(QStringLiteral("kelvane-machine-files"));
+        if (!TMachineSimulator::WriteSamplePrograms(Files)) {
+            std::fprintf(stderr, "kelvane-machine: cannot write sample programs to %s\n", qPrintable(Files));
+            return 1;
+        }
+    } else if (!QDir(Files).exists()) {
+        std::fprintf(stderr, "kelvane-machine: --files: no folder %s\n", qPrintable(Files));
+        return 2;
+    }
+    Simulator.SetFilesFolder(Files);
     Simulator.SetLongReplyBytes(LongReply);
+
+    if (Parser.isSet(QStringLiteral("state")) && !Simulator.SetStateFile(Parser.value(QStringLiteral("state")), &Error)) {
+        std::fprintf(stderr, "kelvane-machine: %s\n", qPrintable(Error));
+        return 1;
+    }
 
     const QString Certificate = Parser.value(QStringLiteral("tls-cert"));
     const QString Key = Parser.value(QStringLiteral("tls-key"));
-    QString Error;
     if (Certificate.isEmpty() != Key.isEmpty()) {
         std::fprintf(stderr, "kelvane-machine: --tls-cert and --tls-key go together\n");
         return 2;
@@ -93,9 +141,10 @@ int main(int argc, char** argv)
                      qPrintable(Error));
         return 1;
     }
-    std::printf("kelvane-machine: listening on %s:%u (%s), API version %s\n", qPrintable(Address.toString()),
-                unsigned(Simulator.ServerPort()), Certificate.isEmpty() ? "plain TCP" : "TLS 1.2",
-                qPrintable(Simulator.APIVersion()));
+    std::printf("kelvane-machine: listening on %s:%u (%s), API version %s, programs in %s%s\n",
+                qPrintable(Address.toString()), unsigned(Simulator.ServerPort()),
+                Certificate.isEmpty() ? "plain TCP" : "TLS 1.2", qPrintable(Simulator.APIVersion()), qPrintable(Files),
+                Simulator.AutoRun() ? ", auto-run" : "");
     std::fflush(stdout);
     return App.exec();
 }

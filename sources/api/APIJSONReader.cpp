@@ -431,10 +431,38 @@ bool TAPIJSONReply::ReadArray(std::string_view Path, const json*& Value) const
     return true;
 }
 
+bool TAPIJSONReply::ParseInteger(const std::string& Text, int64_t& Value)
+{
+    return ParseDecimalInteger(Text, Value);
+}
+
 std::string APIJSONIndexPath(std::string_view Prefix, std::size_t Index, std::string_view Suffix)
 {
     std::string Path;
     Path.reserve(Prefix.size() + Suffix.size() + 12);
     Path.append(Prefix).append("[").append(std::to_string(Index)).append("]").append(Suffix);
     return Path;
+}
+
+void TAPIRecordReader::Under(std::string_view Group)
+{
+    FPrefix.resize(FBaseLength);
+    if (!Group.empty())
+        FPrefix.append("[\"").append(Group).append("\"]");
+}
+
+std::string_view TAPIRecordReader::PathOf(std::string_view Key)
+{
+    FPath.assign(FPrefix).append("[\"").append(Key).append("\"]");
+    return FPath;
+}
+
+bool TAPIRecordReader::Count(std::string_view Key, std::size_t& Value)
+{
+    const nlohmann::json* Array = nullptr;
+    if (FOk)
+        FOk = FReply.ReadArray(PathOf(Key), Array);
+    if (FOk)
+        Value = Array->size();
+    return FOk;
 }

@@ -64,6 +64,8 @@ public:
     static bool ToInt64(const nlohmann::json& Node, int64_t& Value);
     static bool ToDouble(const nlohmann::json& Node, double& Value);
     static bool ToBoolean(const nlohmann::json& Node, bool& Value);
+    // A decimal integer text: optional sign and digits only.
+    static bool ParseInteger(const std::string& Text, int64_t& Value);
 
 private:
     // The text of a floating-point number exactly as the reply wrote it.
@@ -75,3 +77,55 @@ private:
 
 // Path text helpers for building indexed paths: ["res"]["files"][3].
 std::string APIJSONIndexPath(std::string_view Prefix, std::size_t Index, std::string_view Suffix = {});
+
+// Reads one record field by field below a fixed prefix, e.g. ["res"]["spindle"]: the first failed read
+// stops the rest, so a record is either read whole or reported failed (Ok false).
+class TAPIRecordReader
+{
+public:
+    explicit TAPIRecordReader(const TAPIJSONReply& Reply, std::string_view Prefix = R"(["res"])")
+        : FReply(Reply), FPrefix(Prefix)
+    {
+    }
+
+    bool Ok() const { return FOk; }
+    // Later keys are read below Prefix + ["Group"]; an empty group goes back to Prefix.
+    void Under(std::string_view Group);
+
+    bool String(std::string_view Key, QString& Value) { return Read(Key, &TAPIJSONReply::ReadString, Value); }
+    bool Integer(std::string_view Key, int32_t& Value) { return Read(Key, &TAPIJSONReply::ReadInteger, Value); }
+    bool Cardinal(std::string_view Key, uint32_t& Value) { return Read(Key, &TAPIJSONReply::ReadCardinal, Value); }
+    bool Int64(std::string_view Key, int64_t& Value) { return Read(Key, &TAPIJSONReply::ReadInt64, Value); }
+    bool Double(std::string_view Key, double& Value) { return Read(Key, &TAPIJSONReply::ReadDouble, Value); }
+    bool Boolean(std::string_view Key, bool& Value) { return Read(Key, &TAPIJSONReply::ReadBoolean, Value); }
+    template <std::size_t N> bool Doubles(std::string_view Key, std::array<double, N>& Value)
+    {
+        if (FOk)
+            FOk = FReply.ReadDoubleArray(PathOf(Key), Value);
+        return FOk;
+    }
+    template <std::size_t N> bool Bytes(std::string_view Key, std::array<uint8_t, N>& Value)
+    {
+        if (FOk)
+            FOk = FReply.ReadByteArray(PathOf(Key), Value);
+        return FOk;
+    }
+    // The element count of a JSON array.
+    bool Count(std::string_view Key, std::size_t& Value);
+
+private:
+    template <typename T> bool Read(std::string_view Key, bool (TAPIJSONReply::*Reader)(std::string_view, T&) const,
+                                    T& Value)
+    {
+        if (FOk)
+            FOk = (FReply.*Reader)(PathOf(Key), Value);
+        return FOk;
+    }
+    std::string_view PathOf(std::string_view Key);
+
+    const TAPIJSONReply& FReply;
+    std::string FPrefix;
+    std::size_t FBaseLength = FPrefix.size();
+    std::string FPath;
+    bool FOk = true;
+};

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "api/APITypes.h"
+#include "workorders/model/WorkOrderTypes.h"
 
+#include <QVariant>
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -48,7 +50,85 @@ public:
     TConnectionSecurityPolicy SecurityPolicy() const { return FSecurityPolicy; }
     void SetSecurityPolicy(TConnectionSecurityPolicy Value) { FSecurityPolicy = Value; }
 
+    // Queries: a complete record with HasData true, or the initial record.
     TAPISystemInfo GetSystemInfo();
+    TAPICNCInfo GetCNCInfo();
+    TAPIAxesInfo GetAxesInfo();
+    TAPICompileInfo GetCompileInfo();
+    TAPIEnabledCommands GetEnabledCommands();
+    TAPIWorkInfo GetWorkInfo();
+    TAPIAnalogInputs GetAnalogInputs();
+    TAPIAnalogOutputs GetAnalogOutputs();
+    TAPIDigitalInputs GetDigitalInputs();
+    TAPIDigitalOutputs GetDigitalOutputs();
+    TAPIMachiningInfo GetMachiningInfo();
+    // Reserved on the machine: sends nothing.
+    TAPIVMGeometryInfos GetVMGeometryInfo();
+    TWorkOrderCodeBaseInfoArray GetWorkOrderCodeList(int32_t Mode);
+    // Succeeded tells an empty list on the machine from a failed query.
+    TWorkOrderCodeBaseInfoArray GetWorkOrderCodeList(int32_t Mode, bool& Succeeded);
+    TAPIWorkOrderData GetWorkOrderData(const QString& OrderCode, int32_t Mode);
+    TAPIWorkOrderFileInfoArray GetWorkOrderFileList(const QString& Path, const QString& FileFilter);
+
+    // Commands and setters: true when the machine answered "res" true.
+    bool CmdCNCContinue();
+    bool CmdCNCPause();
+    bool CmdCNCStart();
+    bool CmdCNCStop();
+    bool CmdProgramAnalysisAbort();
+    bool CmdProgramGCodeClear();
+    bool CmdProgramNew();
+    bool CmdProgramSave();
+    bool CmdResetAlarms();
+    bool CmdResetAlarmsHistory();
+    bool CmdResetWarnings();
+    bool CmdResetWarningsHistory();
+    bool CmdCNCHoming(uint32_t AxesMask);
+    bool CmdCNCJogCommand(uint32_t Command);
+    bool CmdCNCMDICommand(const QString& Command);
+    // A line of 0 or less resumes where the program stopped.
+    bool CmdCNCResume(int32_t Line);
+    bool CmdCNCResumeFromLine(int32_t Line);
+    bool CmdCNCResumeFromPoint(int32_t Point);
+    bool CmdCNCStartFromLine(int32_t Line);
+    bool CmdCNCStartFromPoint(int32_t Point);
+    bool CmdProgramAnalysis(const QString& Mode);
+    bool CmdProgramGCodeAddText(const QString& Text);
+    bool CmdProgramGCodeSetText(const QString& Text);
+    bool CmdProgramLoad(const QString& FileName);
+    bool CmdProgramSaveAs(const QString& FileName);
+    bool CmdWorkOrderDelete(const QString& OrderCode);
+    // Not offered to this program: always false, nothing sent.
+    bool CmdCloseControlSoftware();
+    bool SetVMGeometryInfo(const TAPIVMGeometryInfos& Infos);
+
+    bool SetOverrideFast(int32_t Value);
+    bool SetOverrideFeed(int32_t Value);
+    bool SetOverrideFeedCustom1(int32_t Value);
+    bool SetOverrideFeedCustom2(int32_t Value);
+    bool SetOverrideJog(int32_t Value);
+    bool SetOverrideSpindle(int32_t Value);
+    bool SetProgramPositionX(double Value);
+    bool SetProgramPositionY(double Value);
+    bool SetProgramPositionZ(double Value);
+    bool SetProgramPositionA(double Value);
+    bool SetProgramPositionB(double Value);
+    bool SetProgramPositionC(double Value);
+    bool SetWorkOrderState(const QString& OrderCode, uint32_t OrderState);
+
+    // Work order values are nullable: a null QVariant leaves its member out of the request. Integers may be
+    // given as bool (true is -1), int, qint64 or numeric text; a text that is no number fails without sending.
+    // FileData null: no "files" member.
+    bool CmdWorkOrderAdd(const QString& OrderCode, const QVariant& OrderLocked, const QVariant& OrderPriority,
+                         const QVariant& JobOrderCode, const QVariant& CustomerCode, const QVariant& ItemCode,
+                         const QVariant& MaterialCode, const QVariant& OrderNotes,
+                         const QVariant& UseDeadlineDateTime, const QVariant& DeadLineDateTime,
+                         const TWorkOrderFileDataArray* FileData = nullptr);
+    bool SetWorkOrderData(const QString& OrderCode, const QVariant& OrderState, const QVariant& OrderLocked,
+                          const QVariant& OrderPriority, const QVariant& JobOrderCode, const QVariant& CustomerCode,
+                          const QVariant& ItemCode, const QVariant& MaterialCode, const QVariant& OrderNotes,
+                          const QVariant& UseDeadlineDateTime, const QVariant& DeadLineDateTime,
+                          const TWorkOrderFileDataArray* FileData = nullptr);
 
 private:
     friend class TAPITCPEngineClientTestAccess;
@@ -66,6 +146,15 @@ private:
     static QString JSONQuoteString(const QString& Text);
 
     void FreeClient();
+    // The four I/O queries differ only in their request and the kind of values.
+    template <typename TRecord> TRecord GetIORecord(const QString& Request);
+    // The members of a work order's "data" object; false when a value does not convert.
+    static bool BuildWorkOrderData(const QVariant* OrderState, const QVariant& OrderLocked,
+                                   const QVariant& OrderPriority, const QVariant& JobOrderCode,
+                                   const QVariant& CustomerCode, const QVariant& ItemCode,
+                                   const QVariant& MaterialCode, const QVariant& OrderNotes,
+                                   const QVariant& UseDeadlineDateTime, const QVariant& DeadLineDateTime,
+                                   const TWorkOrderFileDataArray* FileData, QString& Data);
 
     QString FCertificatesPath;
     // A QSslSocket when the policy asks for TLS: the TLS layer lives inside the socket.

@@ -115,7 +115,7 @@ TEST_F(APIClient, PlainRoundTripReadsEverySystemInfoField)
 TEST_F(APIClient, AnyOtherRequestGetsAWellFormedRefusal)
 {
     Connect();
-    for (const char* Request : {R"({"get":"cnc.info"})", R"({"cmd":"cnc.start"})", "not json", "[1,2]"}) {
+    for (const char* Request : {R"({"get":"no.such.query"})", R"({"cmd":"no.such.command"})", "not json", "[1,2]"}) {
         const QString Reply = Access::SendRequest(Client, QString::fromLatin1(Request));
         const auto Json = nlohmann::json::parse(Reply.toStdString(), nullptr, false);
         ASSERT_TRUE(Json.is_object()) << Request;
