@@ -160,8 +160,13 @@ TTaskDialog::TTaskDialog(const TMessageRequest& Request, QWidget* Parent)
     }
     bottom->addWidget(buttons);
     layout->addLayout(bottom);
-    if (FExpandedTextLabel)
-        layout->addWidget(FExpandedTextLabel);
+    if (FExpandedTextLabel) {
+        // Details line up with the texts above, right of the icon.
+        auto* details = new QHBoxLayout();
+        details->addSpacing(pixmap != QStyle::SP_CustomBase ? IconSize + top->spacing() : 0);
+        details->addWidget(FExpandedTextLabel, 1);
+        layout->addLayout(details);
+    }
     SetDetailsVisible(false);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
