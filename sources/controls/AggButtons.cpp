@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -191,7 +191,6 @@ TAggButton::TAggButton(QWidget* Parent) : QWidget(Parent), FSVGSupportReader(new
 {
     // Every pixel is painted from the off-screen image, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
 }
 
 TAggButton::~TAggButton()

@@ -146,10 +146,12 @@ void TProgressFrame::ProgressBoxPaint()
         int BarRight = 0;
         if (FPosition > 100 && FMax > 100) {
             const int X100 = Right * 100 / FMax;
-            const int XP = (Right - X100) * FPosition / (FMax - 100);
-            if (!FZoneBGradientBitmap.isNull() && XP > X100)
-                Painter.drawImage(QRect(X100, Top, XP - X100, Bottom - Top), FZoneBGradientBitmap,
-                                  QRect(1, 0, XP - X100, FZoneBGradientBitmap.height()));
+            // A position left above a lowered Max ends at the bar's end, never past the run.
+            const int XP = std::min(Right, int(qint64(Right - X100) * FPosition / (FMax - 100)));
+            const int Columns = std::min(XP - X100, int(FZoneBGradientBitmap.width()) - 1);
+            if (!FZoneBGradientBitmap.isNull() && Columns > 0)
+                Painter.drawImage(QRect(X100, Top, Columns, Bottom - Top), FZoneBGradientBitmap,
+                                  QRect(1, 0, Columns, FZoneBGradientBitmap.height()));
             BarRight = X100;
         } else {
             // Above 100 with a scale of 100 or less there is no run to show: the bar is simply full.

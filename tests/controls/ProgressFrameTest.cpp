@@ -114,14 +114,22 @@ TEST_F(ProgressFixture, RunBeyondHundredShowsFirstHalfOfColourRun)
     EXPECT_TRUE(Frame.ZoneBGradientBitmap().isNull()) << "the run exists only while Max is above 100";
 }
 
-TEST_F(ProgressFixture, PositionAboveHundredWithSmallScaleShowsFullBar)
+TEST_F(ProgressFixture, PositionBeyondLoweredMaxShowsFullBar)
 {
     Set(200, 150);
     Frame.SetMax(100); // the position is not moved by a new limit
     ASSERT_EQ(Frame.Position(), 150);
-    const QImage Image = Render();
+    QImage Image = Render();
     for (const int X : {1, 60, 119})
         EXPECT_EQ(Image.pixelColor(X, 8), ZoneA) << "column " << X;
+
+    Set(300, 300);
+    Frame.SetMax(200);
+    ASSERT_EQ(Frame.Position(), 300);
+    Image = Render();
+    EXPECT_EQ(Image.pixelColor(59, 8), ZoneA);
+    EXPECT_TRUE(Near(Image.pixelColor(119, 8), Mix(ZoneA, ZoneB, 60.0 / 61))) << "run shown to its end only";
+    EXPECT_EQ(Image.pixelColor(120, 8), Shadow);
 }
 
 TEST_F(ProgressFixture, PositionIsLimitedToMinAndMax)
