@@ -5,3 +5,6 @@ kelvane_add_test(api_client_test CORE
 kelvane_add_test(api_simulator_test CORE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MachineSimulatorTest.cpp
   LIBS kelvane_simulator)
+kelvane_add_test(api_queries_test CORE
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/APIQueriesTest.cpp
+  LIBS kelvane_simulator)
