@@ -14,8 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 // Windows of the error dialog without size-to-content keep this width and wrap their texts.
 constexpr int FixedContentWidth = 420;
 constexpr int IconSize = 32;

@@ -8,8 +8,7 @@
 #include <limits>
 #include <optional>
 
-namespace
-{
+namespace {
 constexpr double InchToMillimetre = 25.4;
 
 // Scaling uses single-precision powers of ten, exact up to 10^10.
@@ -80,9 +79,10 @@ std::optional<double> RawBound(const QString& BoundText, int64_t TypeBound)
 
 void ShowInvalidFormat(const QString& Text)
 {
-    ShowErrorMessage(gettext(QStringLiteral("Invalid data format")), gettext(QStringLiteral("Press OK button to continue")),
-                     FormatText(gettext(QStringLiteral("The entered value ' %s ' is not in a valid data format !")), {Text}),
-                     QString(), false);
+    ShowErrorMessage(
+        gettext(QStringLiteral("Invalid data format")), gettext(QStringLiteral("Press OK button to continue")),
+        FormatText(gettext(QStringLiteral("The entered value ' %s ' is not in a valid data format !")), {Text}),
+        QString(), false);
 }
 } // namespace
 

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <optional>
 
-namespace
-{
+namespace {
 constexpr quint32 MoMagic = 0x950412deU;
 constexpr qint64 MoHeaderSize = 28;
 
@@ -114,8 +113,8 @@ TGNUGetTextCatalog TGNUGetTextCatalog::FromData(const QByteArray& Data)
     // Major revisions 0 and 1 share the plain tables; anything newer is a format we do not know.
     if (!revision || (*revision >> 16) > 1 || !count || !originals || !translations)
         return catalog;
-    if (qint64(*originals) + qint64(*count) * 8 > reader.Size()
-        || qint64(*translations) + qint64(*count) * 8 > reader.Size())
+    if (qint64(*originals) + qint64(*count) * 8 > reader.Size() ||
+        qint64(*translations) + qint64(*count) * 8 > reader.Size())
         return catalog;
 
     // First pass: check every entry and find the header, whose charset decodes the rest.

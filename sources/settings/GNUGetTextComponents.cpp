@@ -19,8 +19,7 @@
 #include <QTreeWidget>
 #include <functional>
 
-namespace
-{
+namespace {
 const char* const IgnoreProperty = "gnugettextIgnore";
 
 enum TTextKind : uint8_t

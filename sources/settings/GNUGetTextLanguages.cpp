@@ -2,8 +2,7 @@
 
 #include <QHash>
 
-namespace
-{
+namespace {
 // ISO 639-1 codes and the regional variants translators commonly use, with their English names.
 const QHash<QString, QString>& LanguageNames()
 {

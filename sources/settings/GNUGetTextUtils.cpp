@@ -11,8 +11,7 @@
 #include <atomic>
 #include <memory>
 
-namespace
-{
+namespace {
 const QString TextDomain = QStringLiteral("default");
 
 // Readers (gettext, possibly on a worker thread) take the current catalogue without a lock; a switch
@@ -178,8 +177,8 @@ QStringList TP_GlobalIgnoredClasses()
 
 bool HasGNUgettextMarker(const QObject* Component)
 {
-    return Component
-        && Component->findChild<QObject*>(QLatin1StringView(GNUgettextMarkerName), Qt::FindDirectChildrenOnly);
+    return Component &&
+           Component->findChild<QObject*>(QLatin1StringView(GNUgettextMarkerName), Qt::FindDirectChildrenOnly);
 }
 
 void SetGNUGetTextComponentHooks(TGNUGetTextComponentHooks Hooks)
@@ -189,8 +188,7 @@ void SetGNUGetTextComponentHooks(TGNUGetTextComponentHooks Hooks)
     state.Hooks = std::move(Hooks);
 }
 
-namespace
-{
+namespace {
 TGNURetranslateManager GlobalManager;
 }
 

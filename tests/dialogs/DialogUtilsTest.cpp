@@ -16,8 +16,7 @@
 #include <atomic>
 #include <memory>
 
-namespace
-{
+namespace {
 class DialogUtilsTest : public ::testing::Test
 {
 protected:
@@ -36,8 +35,8 @@ TEST_F(DialogUtilsTest, PresenterAnswersCustomButtonsFrom100)
         return 100 + int(request.Buttons.indexOf(request.Title));
     });
     const QStringList buttons{QStringLiteral("Continue"), QStringLiteral("Abort")};
-    EXPECT_EQ(ShowCustomMessage(QStringLiteral("Continue"), QStringLiteral("Select desired option:"), QStringLiteral("c"),
-                                QString(), buttons, tdiQuestion),
+    EXPECT_EQ(ShowCustomMessage(QStringLiteral("Continue"), QStringLiteral("Select desired option:"),
+                                QStringLiteral("c"), QString(), buttons, tdiQuestion),
               100);
     EXPECT_EQ(ShowCustomMessage(QStringLiteral("Abort"), QString(), QString(), QString(), buttons, tdiQuestion), 101);
     ShowErrorMessage(QStringLiteral("Connection Error"), QStringLiteral("Press OK button to Abort"),
@@ -160,9 +159,10 @@ TEST_F(DialogUtilsTest, RealQuestionDialogShowsItsTextsAndAnswersWithTheButtonIn
         checked = true;
         QTest::mouseClick(second, Qt::LeftButton);
     });
-    const int answer = ShowCustomMessage(QStringLiteral("User Confirmation Request"), QStringLiteral("Select desired option:"),
-                                         QStringLiteral("Delete order A-1 ?"), QStringLiteral("The order is on the machine."),
-                                         {QStringLiteral("Continue"), QStringLiteral("Abort")}, tdiQuestion);
+    const int answer =
+        ShowCustomMessage(QStringLiteral("User Confirmation Request"), QStringLiteral("Select desired option:"),
+                          QStringLiteral("Delete order A-1 ?"), QStringLiteral("The order is on the machine."),
+                          {QStringLiteral("Continue"), QStringLiteral("Abort")}, tdiQuestion);
     EXPECT_TRUE(checked);
     EXPECT_EQ(answer, 101);
 }

@@ -1,5 +1,5 @@
-#include "controls/DialogUtils.h"
 #include "controls/EditUtils.h"
+#include "controls/DialogUtils.h"
 #include "settings/GNUGetTextUtils.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +7,7 @@
 #include <optional>
 #include <ostream>
 
-namespace
-{
+namespace {
 const char* const OutOfBounds = "Entered value out of bounds";
 const char* const InvalidFormat = "Invalid data format";
 
@@ -52,9 +51,9 @@ TEST_P(ValidateEditValueTest, AcceptsOrShowsTheStandardMessage)
 {
     const TValidateCase& c = GetParam();
     int64_t value = -77;
-    const bool accepted = ValidateEditValue(c.UnitsMode, QString::fromUtf8(c.Text), QChar(c.TypeLetter),
-                                            QString::fromUtf8(c.MinText), QString::fromUtf8(c.MaxText), c.Decimals,
-                                            c.ConversionMode, value);
+    const bool accepted =
+        ValidateEditValue(c.UnitsMode, QString::fromUtf8(c.Text), QChar(c.TypeLetter), QString::fromUtf8(c.MinText),
+                          QString::fromUtf8(c.MaxText), c.Decimals, c.ConversionMode, value);
     if (c.Value) {
         EXPECT_TRUE(accepted);
         EXPECT_EQ(value, *c.Value);
@@ -74,6 +73,7 @@ TEST_P(ValidateEditValueTest, AcceptsOrShowsTheStandardMessage)
 }
 
 // Ports (0..65535) and piece counts (1..999999) as the pages pass them, then the rules one by one.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValidateEditValueTest,
     ::testing::Values(
@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         TValidateCase{"BoundNotAnInteger", 0, "5", 'L', "abc", "", 0, 3, {}, InvalidFormat,
                       "The entered value ' 5 ' is not in a valid data format !"}),
     [](const ::testing::TestParamInfo<TValidateCase>& Info) { return std::string(Info.param.Name); });
+// clang-format on
 
 TEST(ValidateEditValueMessagesTest, AreTranslated)
 {
@@ -144,8 +145,8 @@ TEST(ValidateEditValueMessagesTest, AreTranslated)
     });
     UseLanguage(QStringLiteral("it"));
     int64_t value = 0;
-    EXPECT_FALSE(ValidateEditValue(0, QStringLiteral("70000"), QChar(u'L'), QStringLiteral("0"), QStringLiteral("65535"),
-                                   0, 3, value));
+    EXPECT_FALSE(ValidateEditValue(0, QStringLiteral("70000"), QChar(u'L'), QStringLiteral("0"),
+                                   QStringLiteral("65535"), 0, 3, value));
     UseLanguage(QStringLiteral("en"));
     SetMessagePresenter({});
     ASSERT_EQ(messages.size(), 1);
@@ -163,8 +164,8 @@ TEST(FloatToTextTrimmedTest, DropsOnlySuperfluousZeros)
         int Decimals;
         const char* Text;
     } cases[] = {
-        {65535, 3, "65535"}, {1.5, 3, "1.5"},   {0.03937, 4, "0.0394"}, {100, 0, "100"}, {100, 2, "100"},
-        {10, 3, "10"},       {0, 3, "0"},       {-0.5, 2, "-0.5"},      {2.5, 0, "3"},
+        {65535, 3, "65535"}, {1.5, 3, "1.5"}, {0.03937, 4, "0.0394"}, {100, 0, "100"}, {100, 2, "100"},
+        {10, 3, "10"},       {0, 3, "0"},     {-0.5, 2, "-0.5"},      {2.5, 0, "3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FloatToTextTrimmed(c.Value, c.Decimals), QLatin1StringView(c.Text)) << c.Value << " " << c.Decimals;

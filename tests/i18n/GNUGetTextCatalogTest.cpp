@@ -10,8 +10,7 @@
 #include <functional>
 #include <utility>
 
-namespace
-{
+namespace {
 const QString Fixtures = QStringLiteral(I18N_FIXTURES);
 
 QString FixtureFile(const char* Order)
@@ -82,8 +81,10 @@ TEST(GNUGetTextCatalogTest, ReadsMsgfmtCataloguesInBothByteOrders)
         EXPECT_EQ(catalog.Find(QStringLiteral("Fuzzy")), nullptr);
         EXPECT_EQ(catalog.Find(QString()), nullptr);
 
-        EXPECT_EQ(catalog.Property(QStringLiteral("LAST-TRANSLATOR")), QStringLiteral("Test Person <test.person@example.org>"));
-        EXPECT_EQ(catalog.Property(QStringLiteral("language-team")), QStringLiteral("Fixture Team <fixture@example.org>"));
+        EXPECT_EQ(catalog.Property(QStringLiteral("LAST-TRANSLATOR")),
+                  QStringLiteral("Test Person <test.person@example.org>"));
+        EXPECT_EQ(catalog.Property(QStringLiteral("language-team")),
+                  QStringLiteral("Fixture Team <fixture@example.org>"));
         EXPECT_EQ(catalog.Property(QStringLiteral("PO-REVISION-DATE")), QStringLiteral("2026-01-02 03:04+0100"));
         EXPECT_EQ(catalog.Property(QStringLiteral("X-GENERATOR")), QString());
     }
@@ -94,7 +95,8 @@ TEST(GNUGetTextCatalogTest, ReadsBigEndianFileWrittenByHand)
     const auto catalog = TGNUGetTextCatalog::FromData(BigEndianMo({
         {"", "Language: yy\nContent-Type: text/plain; charset=UTF-8\n"},
         {"Abort", "Yabort"},
-        {"Caf\xc3\xa9", "K\xc3\xa4" "ffchen"},
+        {"Caf\xc3\xa9", "K\xc3\xa4"
+                        "ffchen"},
     }));
     ASSERT_TRUE(catalog.IsValid());
     EXPECT_EQ(catalog.Count(), 2);
@@ -282,10 +284,16 @@ TEST_F(GNUGetTextLanguageTest, ListsLanguagesWithCatalogues)
 TEST(GNUGetTextLanguageNamesTest, NamesCodesInEnglish)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"it", "Italian"}, {"de", "German"}, {"en", "English"}, {"zh", "Chinese"}, {"pt_BR", "Portuguese (Brazil)"},
+        {"it", "Italian"},
+        {"de", "German"},
+        {"en", "English"},
+        {"zh", "Chinese"},
+        {"pt_BR", "Portuguese (Brazil)"},
         {"zh_TW", "Chinese (Traditional)"},
         // Regional codes without an entry of their own are named by the caller from their first two letters.
-        {"it_IT", ""}, {"xx", ""}, {"", ""},
+        {"it_IT", ""},
+        {"xx", ""},
+        {"", ""},
     };
     for (const auto& [code, name] : cases)
         EXPECT_EQ(GetLanguageName(QLatin1StringView(code)), QLatin1StringView(name)) << code;

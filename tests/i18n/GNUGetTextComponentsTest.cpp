@@ -17,8 +17,7 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
+namespace {
 // A small form with one of each kind of text, plus data and ignored objects that must stay as they are.
 struct TForm
 {
@@ -46,9 +45,10 @@ struct TForm
         Combo->setToolTip(QStringLiteral("Port"));
         DataLabel = new QLabel(QStringLiteral("Release"));
         TP_Ignore(DataLabel);
-        for (QWidget* widget : {static_cast<QWidget*>(Label), static_cast<QWidget*>(Button), static_cast<QWidget*>(Group),
-                                static_cast<QWidget*>(Tabs), static_cast<QWidget*>(Table), static_cast<QWidget*>(Edit),
-                                static_cast<QWidget*>(Combo), static_cast<QWidget*>(DataLabel)})
+        for (QWidget* widget :
+             {static_cast<QWidget*>(Label), static_cast<QWidget*>(Button), static_cast<QWidget*>(Group),
+              static_cast<QWidget*>(Tabs), static_cast<QWidget*>(Table), static_cast<QWidget*>(Edit),
+              static_cast<QWidget*>(Combo), static_cast<QWidget*>(DataLabel)})
             layout->addWidget(widget);
         Action = new QAction(QStringLiteral("Add"), &Window);
         Action->setStatusTip(QStringLiteral("Edit"));
@@ -59,28 +59,12 @@ struct TForm
     // Every text of the form, in a fixed order.
     QStringList Texts() const
     {
-        return {Window.windowTitle(),
-                Label->text(),
-                Button->text(),
-                Button->toolTip(),
-                Button->statusTip(),
-                Group->title(),
-                Tabs->tabText(0),
-                Tabs->tabText(1),
-                Tabs->tabToolTip(1),
-                Table->horizontalHeaderItem(0)->text(),
-                Table->horizontalHeaderItem(1)->text(),
-                Edit->placeholderText(),
-                Action->text(),
-                Action->statusTip(),
-                Menu->title(),
-                MenuAction->text(),
+        return {Window.windowTitle(), Label->text(), Button->text(), Button->toolTip(), Button->statusTip(),
+                Group->title(), Tabs->tabText(0), Tabs->tabText(1), Tabs->tabToolTip(1),
+                Table->horizontalHeaderItem(0)->text(), Table->horizontalHeaderItem(1)->text(), Edit->placeholderText(),
+                Action->text(), Action->statusTip(), Menu->title(), MenuAction->text(),
                 // Left alone: cell data, typed text, ignored classes and objects.
-                Table->item(0, 0)->text(),
-                Edit->text(),
-                Combo->toolTip(),
-                Combo->itemText(0),
-                DataLabel->text()};
+                Table->item(0, 0)->text(), Edit->text(), Combo->toolTip(), Combo->itemText(0), DataLabel->text()};
     }
 
     QWidget Window;
@@ -97,22 +81,18 @@ struct TForm
     QAction* MenuAction;
 };
 
-const QStringList Untouched = {QStringLiteral("Delete"), QStringLiteral("Connect"), QStringLiteral("Port"),
-                               QStringLiteral("Delete"), QStringLiteral("Release")};
-const QStringList English = QStringList{"Settings",    "Language",    "Connect", "Save",     "Commands", "Connections",
-                                        "Order Files", "Order Notes", "Hide",    "State",    "Order Code", "Username",
-                                        "Add",         "Edit",        "Archive", "List"}
-    + Untouched;
-const QStringList Italian = QStringList{"Impostazioni",     "Lingua",          "Connetti", "Salva",  "Comandi",
-                                        "Connessioni",      "File dell'ordine", "Note dell'ordine", "Nascondi",
-                                        "Stato",            "Codice ordine",   "Nome utente", "Aggiungi", "Modifica",
-                                        "Archivio",         "Elenco"}
-    + Untouched;
-const QStringList German = QStringList{"Einstellungen",   "Sprache",          "Verbinden",  "Speichern", "Befehle",
-                                       "Verbindungen",    "Auftragsdateien",  "Auftragsnotizen", "Ausblenden",
-                                       "Status",          "Auftragsnummer",   "Benutzername", "Hinzufügen",
-                                       "Bearbeiten",      "Archiv",           "Liste"}
-    + Untouched;
+// clang-format off
+const QStringList Untouched = {"Delete", "Connect", "Port", "Delete", "Release"};
+const QStringList English = QStringList{
+    "Settings", "Language", "Connect", "Save", "Commands", "Connections", "Order Files", "Order Notes",
+    "Hide", "State", "Order Code", "Username", "Add", "Edit", "Archive", "List"} + Untouched;
+const QStringList Italian = QStringList{
+    "Impostazioni", "Lingua", "Connetti", "Salva", "Comandi", "Connessioni", "File dell'ordine", "Note dell'ordine",
+    "Nascondi", "Stato", "Codice ordine", "Nome utente", "Aggiungi", "Modifica", "Archivio", "Elenco"} + Untouched;
+const QStringList German = QStringList{
+    "Einstellungen", "Sprache", "Verbinden", "Speichern", "Befehle", "Verbindungen", "Auftragsdateien", "Auftragsnotizen",
+    "Ausblenden", "Status", "Auftragsnummer", "Benutzername", "Hinzufügen", "Bearbeiten", "Archiv", "Liste"} + Untouched;
+// clang-format on
 
 class GNUGetTextComponentsTest : public ::testing::Test
 {
@@ -131,8 +111,8 @@ TEST_F(GNUGetTextComponentsTest, RetranslatesFromTheEnglishOriginalsInAnyOrder)
     EXPECT_EQ(form.Texts(), Italian);
 
     // Italian to German needs the English originals: the Italian texts have no German entries.
-    const std::pair<const char*, QStringList> steps[] = {
-        {"de", German}, {"fr", English}, {"de", German}, {"it", Italian}, {"it_IT", Italian}, {"en", English}};
+    const std::pair<const char*, QStringList> steps[] = {{"de", German},  {"fr", English},    {"de", German},
+                                                         {"it", Italian}, {"it_IT", Italian}, {"en", English}};
     for (const auto& [code, expected] : steps) {
         UseLanguage(QLatin1StringView(code));
         RetranslateComponent(&form.Window);

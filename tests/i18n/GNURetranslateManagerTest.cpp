@@ -5,8 +5,7 @@
 
 #include <stdexcept>
 
-namespace
-{
+namespace {
 // Records what the manager asks of the widget layer, in order.
 class GNURetranslateManagerTest : public ::testing::Test
 {
