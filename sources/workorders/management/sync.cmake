@@ -1,0 +1,1 @@
+# Work order synchroniser.
