@@ -8,8 +8,11 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
 // The document shared by every memento on it. A load swaps in a new tree.
@@ -74,11 +77,43 @@ bool IsXMLName(const QString& Name)
     if (Name.isEmpty() || !IsNameStart(Name.front()))
         return false;
     for (QChar c : Name) {
-        if (!IsNameStart(c) && !c.isDigit() && c != u'-' && c != u'.')
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                           u == u'_' || u == u'-' || u == u'.' || u == u':' || u >= 0x80;
+        if (!plain)
             return false;
     }
     return true;
 }
+
+// A name as UTF-8 without a heap allocation for the usual short ASCII names.
+class TUtf8Name
+{
+public:
+    explicit TUtf8Name(const QString& Name)
+    {
+        const qsizetype size = Name.size();
+        if (size < qsizetype(sizeof FSmall)) {
+            const char16_t* chars = reinterpret_cast<const char16_t*>(Name.constData());
+            qsizetype i = 0;
+            for (; i < size && chars[i] < 0x80; ++i)
+                FSmall[i] = char(chars[i]);
+            if (i == size) {
+                FSmall[size] = '\0';
+                FData = FSmall;
+                return;
+            }
+        }
+        FBig = Name.toUtf8();
+        FData = FBig.constData();
+    }
+    const char* Data() const { return FData; }
+
+private:
+    char FSmall[64];
+    QByteArray FBig;
+    const char* FData = nullptr;
+};
 
 bool IsBlank(const char* Text)
 {
@@ -102,16 +137,32 @@ bool IsWellFormedDocument(const pugi::xml_document& Document)
     return elements == 1;
 }
 
+bool HasElementChildren(const pugi::xml_node& Element)
+{
+    for (const pugi::xml_node& child : Element.children()) {
+        if (child.type() == pugi::node_element)
+            return true;
+    }
+    return false;
+}
+
+// Blank text between elements: what reading an indented file keeps.
+bool HasIndentation(const pugi::xml_node& Element)
+{
+    const bool hasElements = HasElementChildren(Element);
+    for (const pugi::xml_node& child : Element.children()) {
+        if (child.type() == pugi::node_element
+                ? HasIndentation(child)
+                : hasElements && child.type() == pugi::node_pcdata && IsBlank(child.value()))
+            return true;
+    }
+    return false;
+}
+
 // Whitespace between elements would fight with the indentation written around them.
 void StripIndentation(pugi::xml_node Element)
 {
-    bool hasElements = false;
-    for (const pugi::xml_node& child : Element.children()) {
-        if (child.type() == pugi::node_element) {
-            hasElements = true;
-            break;
-        }
-    }
+    const bool hasElements = HasElementChildren(Element);
     pugi::xml_node child = Element.first_child();
     while (child) {
         pugi::xml_node next = child.next_sibling();
@@ -123,11 +174,10 @@ void StripIndentation(pugi::xml_node Element)
     }
 }
 
-template <typename T> bool ParseNumber(const QString& Text, T& Value, int Base = 10)
+template <typename T> bool ParseNumber(std::string_view Text, T& Value, int Base = 10)
 {
-    const QByteArray bytes = Text.toLatin1();
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
+    const char* first = Text.data();
+    const char* last = first + Text.size();
     if (first != last && *first == '+' && Base == 10 && std::is_signed_v<T>)
         ++first;
     if (first == last)
@@ -140,13 +190,13 @@ template <typename T> bool ParseNumber(const QString& Text, T& Value, int Base =
     return true;
 }
 
-bool ParseInteger(const QString& Text, int32_t& Value)
+bool ParseInteger(std::string_view Text, int32_t& Value)
 {
     return ParseNumber(Text, Value);
 }
 
 // Up to 32 bits of hexadecimal, read as a two's complement Integer (FFFFFFFF is -1).
-bool ParseHex32(const QString& Text, int32_t& Value)
+bool ParseHex32(std::string_view Text, int32_t& Value)
 {
     uint64_t parsed = 0;
     if (!ParseNumber(Text, parsed, 16) || parsed > std::numeric_limits<uint32_t>::max())
@@ -175,16 +225,15 @@ QString FormatDouble(double Value)
     return text.left(e) + (negative ? QStringLiteral("E-") : QStringLiteral("E")) + exponent;
 }
 
-bool ParseDouble(const QString& Text, double& Value)
+bool ParseDouble(std::string_view Text, double& Value)
 {
-    const QString trimmed = Text.trimmed();
-    if (trimmed.compare(QLatin1String("NAN"), Qt::CaseInsensitive) == 0) {
+    const QByteArray trimmed = QByteArray(Text.data(), qsizetype(Text.size())).trimmed();
+    if (trimmed.compare("NAN", Qt::CaseInsensitive) == 0) {
         Value = std::bit_cast<double>(uint64_t(0xFFF8000000000000ull));
         return true;
     }
-    const QByteArray bytes = trimmed.toLatin1();
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
+    const char* first = trimmed.constData();
+    const char* last = first + trimmed.size();
     if (first != last && *first == '+')
         ++first;
     if (first == last)
@@ -218,8 +267,20 @@ bool ParseGUID(const QString& Text, QUuid& Value)
 
 // Control characters become the text "&#N;" and an "&" in front of "#" becomes "&#38;", so that
 // DecodeCharacterReferences gives back exactly the original value.
+bool NeedsCharacterReferences(const QString& Value)
+{
+    const char16_t* chars = reinterpret_cast<const char16_t*>(Value.constData());
+    for (qsizetype i = 0; i < Value.size(); ++i) {
+        if (chars[i] < 0x20 || (chars[i] == u'&' && i + 1 < Value.size() && chars[i + 1] == u'#'))
+            return true;
+    }
+    return false;
+}
+
 QString EncodeCharacterReferences(const QString& Value)
 {
+    if (!NeedsCharacterReferences(Value))
+        return Value;
     QString result;
     result.reserve(Value.size());
     for (qsizetype i = 0; i < Value.size(); ++i) {
@@ -246,11 +307,11 @@ QString DecodeCharacterReferences(const QString& Text)
             const qsizetype semicolon = Text.indexOf(u';', i);
             if (semicolon >= 0 && Text.size() - i > 2 && Text[i + 1] == u'#') {
                 int32_t code = 0;
-                bool ok;
-                if (Text[i + 2] == u'x' || Text[i + 2] == u'X')
-                    ok = semicolon > i + 3 && ParseHex32(Text.mid(i + 3, semicolon - i - 3), code);
-                else
-                    ok = semicolon > i + 2 && ParseInteger(Text.mid(i + 2, semicolon - i - 2), code);
+                const bool hex = Text[i + 2] == u'x' || Text[i + 2] == u'X';
+                const qsizetype first = i + (hex ? 3 : 2);
+                const QByteArray digits = Text.mid(first, semicolon - first).toLatin1();
+                const std::string_view view(digits.constData(), size_t(digits.size()));
+                const bool ok = semicolon > first && (hex ? ParseHex32(view, code) : ParseInteger(view, code));
                 if (ok) {
                     result += QChar(char16_t(uint32_t(code) & 0xFFFF));
                     i = semicolon + 1;
@@ -425,15 +486,28 @@ IMementoArray TXMLMemento::SelectChildren(const QString& XPath) const
     return result;
 }
 
-bool TXMLMemento::RawAttribute(const QString& Name, QString& Value) const
+const char* TXMLMemento::RawValue(const QString& Name) const
+{
+    if (FElement.type() != pugi::node_element)
+        return nullptr;
+    const pugi::xml_attribute attribute = FElement.attribute(TUtf8Name(Name).Data());
+    return attribute ? attribute.value() : nullptr;
+}
+
+// Numbers are parsed straight from the stored bytes; only text holding "&#" takes the decoding
+// route of GetString.
+bool TXMLMemento::ValueBytes(const QString& Name, std::string_view& Text, QByteArray& Storage) const
 {
     try {
-        if (FElement.type() != pugi::node_element)
+        const char* raw = RawValue(Name);
+        if (!raw)
             return false;
-        const pugi::xml_attribute attribute = FElement.attribute(Name.toUtf8().constData());
-        if (!attribute)
-            return false;
-        Value = QString::fromUtf8(attribute.value());
+        if (!std::strstr(raw, "&#")) {
+            Text = raw;
+            return true;
+        }
+        Storage = DecodeCharacterReferences(QString::fromUtf8(raw)).toUtf8();
+        Text = std::string_view(Storage.constData(), size_t(Storage.size()));
         return true;
     } catch (...) {
         return false;
@@ -442,23 +516,29 @@ bool TXMLMemento::RawAttribute(const QString& Name, QString& Value) const
 
 bool TXMLMemento::GetString(const QString& Name, QString& Value) const
 {
-    QString text;
-    if (!RawAttribute(Name, text))
+    try {
+        const char* raw = RawValue(Name);
+        if (!raw)
+            return false;
+        Value = DecodeCharacterReferences(QString::fromUtf8(raw));
+        return true;
+    } catch (...) {
         return false;
-    Value = DecodeCharacterReferences(text);
-    return true;
+    }
 }
 
 bool TXMLMemento::GetBoolean(const QString& Name, bool& Value) const
 {
-    QString text;
-    if (!GetString(Name, text))
+    std::string_view text;
+    QByteArray storage;
+    if (!ValueBytes(Name, text, storage))
         return false;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+    const QByteArrayView view(text.data(), qsizetype(text.size()));
+    if (view.compare("false", Qt::CaseInsensitive) == 0) {
         Value = false;
         return true;
     }
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    if (view.compare("true", Qt::CaseInsensitive) == 0) {
         Value = true;
         return true;
     }
@@ -467,9 +547,10 @@ bool TXMLMemento::GetBoolean(const QString& Name, bool& Value) const
 
 bool TXMLMemento::GetCardinal(const QString& Name, uint32_t& Value) const
 {
-    QString text;
+    std::string_view text;
+    QByteArray storage;
     int64_t parsed = 0;
-    if (!GetString(Name, text) || !ParseNumber(text, parsed) || parsed < 0 ||
+    if (!ValueBytes(Name, text, storage) || !ParseNumber(text, parsed) || parsed < 0 ||
         parsed > std::numeric_limits<uint32_t>::max())
         return false;
     Value = uint32_t(parsed);
@@ -478,8 +559,9 @@ bool TXMLMemento::GetCardinal(const QString& Name, uint32_t& Value) const
 
 bool TXMLMemento::GetHex(const QString& Name, int32_t& Value) const
 {
-    QString text;
-    return GetString(Name, text) && ParseHex32(text, Value);
+    std::string_view text;
+    QByteArray storage;
+    return ValueBytes(Name, text, storage) && ParseHex32(text, Value);
 }
 
 bool TXMLMemento::GetDateTime(const QString& Name, TDateTime& Value) const
@@ -489,15 +571,17 @@ bool TXMLMemento::GetDateTime(const QString& Name, TDateTime& Value) const
 
 bool TXMLMemento::GetDouble(const QString& Name, double& Value) const
 {
-    QString text;
-    return GetString(Name, text) && ParseDouble(text, Value);
+    std::string_view text;
+    QByteArray storage;
+    return ValueBytes(Name, text, storage) && ParseDouble(text, Value);
 }
 
 bool TXMLMemento::GetByte(const QString& Name, uint8_t& Value) const
 {
-    QString text;
+    std::string_view text;
+    QByteArray storage;
     int32_t parsed = 0;
-    if (!GetString(Name, text) || !ParseInteger(text, parsed))
+    if (!ValueBytes(Name, text, storage) || !ParseInteger(text, parsed))
         return false;
     Value = uint8_t(parsed & 0xFF);
     return true;
@@ -511,14 +595,16 @@ bool TXMLMemento::GetGUID(const QString& Name, QUuid& Value) const
 
 bool TXMLMemento::GetInt64(const QString& Name, int64_t& Value) const
 {
-    QString text;
-    return GetString(Name, text) && ParseNumber(text, Value);
+    std::string_view text;
+    QByteArray storage;
+    return ValueBytes(Name, text, storage) && ParseNumber(text, Value);
 }
 
 bool TXMLMemento::GetInteger(const QString& Name, int32_t& Value) const
 {
-    QString text;
-    return GetString(Name, text) && ParseInteger(text, Value);
+    std::string_view text;
+    QByteArray storage;
+    return ValueBytes(Name, text, storage) && ParseInteger(text, Value);
 }
 
 bool TXMLMemento::GetTextData(QString& Value) const
@@ -559,34 +645,50 @@ IMementoPtr TXMLMemento::GetCopy() const
     return FDocument && FElement ? MakeMemento(FElement) : IMementoPtr();
 }
 
-void TXMLMemento::PutString(const QString& Name, const QString& Value)
+void TXMLMemento::PutBytes(const QString& Name, const char* Value, size_t Size)
 {
     if (FElement.type() != pugi::node_element)
         throw EMementoError("no element to store the value in");
     if (!IsXMLName(Name))
         throw EMementoError("invalid attribute name");
-    const QByteArray name = Name.toUtf8();
-    const QByteArray value = EncodeCharacterReferences(Value).toUtf8();
-    pugi::xml_attribute attribute = FElement.attribute(name.constData());
+    const TUtf8Name name(Name);
+    pugi::xml_attribute attribute = FElement.attribute(name.Data());
     if (!attribute)
-        attribute = FElement.append_attribute(name.constData());
-    if (!attribute || !attribute.set_value(value.constData(), size_t(value.size())))
+        attribute = FElement.append_attribute(name.Data());
+    if (!attribute || !attribute.set_value(Value, Size))
         throw EMementoError("cannot store the value");
+}
+
+template <typename T> void TXMLMemento::PutNumber(const QString& Name, T Value)
+{
+    char text[24];
+    const auto [end, error] = std::to_chars(std::begin(text), std::end(text), Value);
+    if (error != std::errc())
+        throw EMementoError("cannot format the value");
+    PutBytes(Name, text, size_t(end - text));
+}
+
+void TXMLMemento::PutString(const QString& Name, const QString& Value)
+{
+    const QByteArray value = EncodeCharacterReferences(Value).toUtf8();
+    PutBytes(Name, value.constData(), size_t(value.size()));
 }
 
 void TXMLMemento::PutBoolean(const QString& Name, bool Value)
 {
-    PutString(Name, Value ? QStringLiteral("true") : QStringLiteral("false"));
+    PutBytes(Name, Value ? "true" : "false", Value ? 4 : 5);
 }
 
 void TXMLMemento::PutCardinal(const QString& Name, uint32_t Value)
 {
-    PutString(Name, QString::number(Value));
+    PutNumber(Name, Value);
 }
 
 void TXMLMemento::PutHex(const QString& Name, int32_t Value)
 {
-    PutString(Name, QStringLiteral("%1").arg(uint32_t(Value), 8, 16, QLatin1Char('0')).toUpper());
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", unsigned(uint32_t(Value)));
+    PutBytes(Name, text, 8);
 }
 
 void TXMLMemento::PutDateTime(const QString& Name, TDateTime Value)
@@ -596,27 +698,29 @@ void TXMLMemento::PutDateTime(const QString& Name, TDateTime Value)
 
 void TXMLMemento::PutDouble(const QString& Name, double Value)
 {
-    PutString(Name, FormatDouble(Value));
+    const QByteArray text = FormatDouble(Value).toLatin1();
+    PutBytes(Name, text.constData(), size_t(text.size()));
 }
 
 void TXMLMemento::PutByte(const QString& Name, uint8_t Value)
 {
-    PutString(Name, QString::number(Value));
+    PutNumber(Name, unsigned(Value));
 }
 
 void TXMLMemento::PutGUID(const QString& Name, const QUuid& Value)
 {
-    PutString(Name, Value.toString(QUuid::WithBraces).toUpper());
+    const QByteArray text = Value.toByteArray(QUuid::WithBraces).toUpper();
+    PutBytes(Name, text.constData(), size_t(text.size()));
 }
 
 void TXMLMemento::PutInt64(const QString& Name, int64_t Value)
 {
-    PutString(Name, QString::number(Value));
+    PutNumber(Name, Value);
 }
 
 void TXMLMemento::PutInteger(const QString& Name, int32_t Value)
 {
-    PutString(Name, QString::number(Value));
+    PutNumber(Name, Value);
 }
 
 void TXMLMemento::PutTextData(const QString& Value)
@@ -693,22 +797,26 @@ bool TXMLMemento::OutputText(TXMLMementoFormat Format, QByteArray& Utf8) const
     const pugi::xml_node root = FDocument->Tree->document_element();
     if (!root)
         return false;
-    pugi::xml_document output;
-    unsigned int flags = pugi::format_raw | pugi::format_no_declaration;
-    if (Format != xmf_Raw) {
-        pugi::xml_node declaration = output.append_child(pugi::node_declaration);
-        declaration.append_attribute("version").set_value("1.0");
-        declaration.append_attribute("encoding").set_value(Format == xmf_UTF8 ? "utf-8" : "utf-16");
-        flags = pugi::format_indent;
-    }
-    const pugi::xml_node copy = output.append_copy(root);
-    if (!copy)
-        return false;
-    if (Format != xmf_Raw)
-        StripIndentation(copy);
     Utf8.clear();
     TByteArrayWriter writer(Utf8);
-    output.save(writer, "\t", flags, pugi::encoding_utf8);
+    if (Format == xmf_Raw) {
+        root.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        return true;
+    }
+    Utf8 += Format == xmf_UTF8 ? "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                               : "<?xml version=\"1.0\" encoding=\"utf-16\"?>\n";
+    // Only a tree read with its indentation needs a stripped copy; the usual freshly built one
+    // is written as it is.
+    if (!HasIndentation(root)) {
+        root.print(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
+        return true;
+    }
+    pugi::xml_document copy;
+    const pugi::xml_node copied = copy.append_copy(root);
+    if (!copied)
+        return false;
+    StripIndentation(copied);
+    copied.print(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <memory>
 #include <pugixml.hpp>
+#include <string_view>
 
 struct TXMLDocument;
 
@@ -67,7 +68,10 @@ private:
     friend IMementoPtr CreateMementoFromFile(const QString& FileName);
 
     IMementoPtr MakeMemento(const pugi::xml_node& Node) const;
-    bool RawAttribute(const QString& Name, QString& Value) const;
+    const char* RawValue(const QString& Name) const;
+    bool ValueBytes(const QString& Name, std::string_view& Text, QByteArray& Storage) const;
+    void PutBytes(const QString& Name, const char* Value, size_t Size);
+    template <typename T> void PutNumber(const QString& Name, T Value);
     bool LoadBytes(const QByteArray& Bytes, pugi::xml_encoding Encoding);
     bool OutputText(TXMLMementoFormat Format, QByteArray& Utf8) const;
 
