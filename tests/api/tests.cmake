@@ -8,3 +8,6 @@ kelvane_add_test(api_simulator_test CORE
 kelvane_add_test(api_queries_test CORE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/APIQueriesTest.cpp
   LIBS kelvane_simulator)
+kelvane_add_test(api_commands_test CORE
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/APICommandsTest.cpp
+  LIBS kelvane_simulator)
