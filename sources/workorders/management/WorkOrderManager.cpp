@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -354,21 +355,44 @@ void TWorkOrderManager::EndUpdate()
         DoWorkOrderChanges(TWorkOrderChanges());
 }
 
+namespace {
+
+// Sub-folder names in file-system order. The entry type comes with the listing itself, so a large
+// archive is not stat-ed twice.
+QStringList SubFolderNames(const QString& Path)
+{
+    QStringList Names;
+    std::error_code Error;
+    std::filesystem::directory_iterator It(std::filesystem::path(QFile::encodeName(Path).toStdString()), Error);
+    if (Error)
+        return Names;
+    for (const std::filesystem::directory_iterator End; It != End; It.increment(Error)) {
+        if (Error)
+            return {};
+        std::error_code TypeError;
+        if (It->is_directory(TypeError))
+            Names.append(QFile::decodeName(QByteArray::fromStdString(It->path().filename().native())));
+    }
+    return Names;
+}
+
+} // namespace
+
 bool TWorkOrderManager::LoadWorkOrders()
 {
     Clear(0);
     try {
-        QStringList Names;
-        if (!FWorkOrdersPath.isEmpty())
-            Names = QDir(FWorkOrdersPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+        const QStringList Names = FWorkOrdersPath.isEmpty() ? QStringList() : SubFolderNames(FWorkOrdersPath);
         TSmartCriticalSectionGuard Guard(FLock);
-        for (const QString& Code : std::as_const(Names)) {
-            const QString FileName = GetWorkOrderFileName(Code);
-            if (!QFileInfo(FileName).isFile() || Find(FWorkOrdersIndex, Code) != nullptr)
+        FWorkOrdersArchivedIndex.reserve(Names.size());
+        if (FPersistentMode == wopm_All)
+            FWorkOrdersIndex.reserve(Names.size());
+        for (const QString& Code : Names) {
+            if (Find(FWorkOrdersIndex, Code) != nullptr)
                 continue;
             auto Order = std::make_unique<TWorkOrder>();
-            // A file that does not load stays on disk untouched.
-            if (!Order->LoadFromFile(FileName))
+            // A missing file or one that does not load is skipped, and stays on disk untouched.
+            if (!Order->LoadFromFile(GetWorkOrderFileName(Code)))
                 continue;
             // The folder name wins over whatever code the file holds.
             Order->Data.OrderCode = Code;
