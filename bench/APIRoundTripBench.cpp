@@ -101,6 +101,8 @@ void BareSocket(benchmark::State& State)
 class TMedianReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Plain text: the output usually goes to a log.
+    TMedianReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> Medians;
 
     void ReportRuns(const std::vector<Run>& Runs) override

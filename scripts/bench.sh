@@ -4,15 +4,42 @@ set -euo pipefail
 BUILD="${1:-build}"
 BIN="$BUILD/bin"
 
-run() {
-  local name="$1"; shift
-  if [[ ! -x "$BIN/$name" ]]; then
-    echo "bench: $BIN/$name is missing (is libbenchmark-dev installed?)" >&2
+need() {
+  if [[ ! -x "$BIN/$1" ]]; then
+    echo "bench: $BIN/$1 is missing (is libbenchmark-dev installed?)" >&2
     exit 1
   fi
-  echo "== $name"
-  "$BIN/$name" "$@"
-  echo
 }
 
-run kelvane_bench_api --benchmark_color=false
+need kelvane_bench_api
+need kelvane_bench_parse
+
+echo "== machine round trip: TAPITCPEngineClient against a bare socket"
+"$BIN/kelvane_bench_api"
+echo
+
+echo "== reply parsing: typed path reads against a bare nlohmann::json::parse"
+"$BIN/kelvane_bench_parse"
+echo
+
+# Instruction counts do not depend on the load of the machine the way times do.
+if command -v valgrind >/dev/null; then
+  REPEAT=50
+  instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$BIN/kelvane_bench_parse" --repeat "$1" "$REPEAT" 2>&1 |
+      sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  }
+  BASE=$(instructions none)
+  declare -A PER
+  for CASE in cnc-record cnc-parse order-record order-parse; do
+    PER[$CASE]=$(( ($(instructions "$CASE") - BASE) / REPEAT ))
+  done
+  echo "instructions per call (valgrind):"
+  for PAIR in "cnc-record cnc-parse" "order-record order-parse"; do
+    set -- $PAIR
+    awk -v r="${PER[$1]}" -v p="${PER[$2]}" -v n="$1" \
+      'BEGIN { printf "  %-13s %10d   bare parse %10d   ratio %.2fx (target <= 2.00x)\n", n, r, p, r / p }'
+  done
+else
+  echo "(valgrind not installed: no instruction counts)"
+fi

@@ -304,10 +304,23 @@ void ReadOverride(TAPIRecordReader& R, const char* Name, int32_t& Value, int32_t
 
 TAPICNCInfo TAPITCPEngineClient::GetCNCInfo()
 {
-    TAPICNCInfo I;
     TAPIJSONReply Reply;
     if (!QueryReply(QStringLiteral(R"({"get":"cnc.info"})"), Reply))
-        return I;
+        return {};
+    return ReadCNCInfo(Reply);
+}
+
+TAPICNCInfo TAPITCPEngineClient::CNCInfoFromReply(const QByteArray& Text)
+{
+    TAPIJSONReply Reply;
+    if (Text.isEmpty() || !Reply.Parse(Text) || !Reply.IsObject())
+        return {};
+    return ReadCNCInfo(Reply);
+}
+
+TAPICNCInfo TAPITCPEngineClient::ReadCNCInfo(const TAPIJSONReply& Reply)
+{
+    TAPICNCInfo I;
     TAPIRecordReader R(Reply);
     R.Integer("units.mode", I.UnitsMode);
     R.Integer("axes.mask", I.AxesMask);
@@ -621,14 +634,27 @@ TWorkOrderCodeBaseInfoArray TAPITCPEngineClient::GetWorkOrderCodeList(int32_t Mo
 
 TAPIWorkOrderData TAPITCPEngineClient::GetWorkOrderData(const QString& OrderCode, int32_t Mode)
 {
-    TAPIWorkOrderData I;
     TAPIJSONReply Reply;
     const QString Code = JSONEscapeString(OrderCode);
     const QString Request =
         Mode == 0 ? QStringLiteral(R"({"get":"work.order.data","order.code":"%1"})").arg(Code)
                   : QStringLiteral(R"({"get":"work.order.data","order.code":"%1","mode":%2})").arg(Code, QString::number(Mode));
     if (!QueryReply(Request, Reply))
-        return I;
+        return {};
+    return ReadWorkOrderData(Reply);
+}
+
+TAPIWorkOrderData TAPITCPEngineClient::WorkOrderDataFromReply(const QByteArray& Text)
+{
+    TAPIJSONReply Reply;
+    if (Text.isEmpty() || !Reply.Parse(Text) || !Reply.IsObject())
+        return {};
+    return ReadWorkOrderData(Reply);
+}
+
+TAPIWorkOrderData TAPITCPEngineClient::ReadWorkOrderData(const TAPIJSONReply& Reply)
+{
+    TAPIWorkOrderData I;
     TAPIRecordReader R(Reply);
     R.Cardinal("revision.number", I.RevisionNumber);
     R.Cardinal("order.state", I.OrderState);

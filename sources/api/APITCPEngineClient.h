@@ -70,6 +70,10 @@ public:
     TAPIWorkOrderData GetWorkOrderData(const QString& OrderCode, int32_t Mode);
     TAPIWorkOrderFileInfoArray GetWorkOrderFileList(const QString& Path, const QString& FileFilter);
 
+    // The reading half of two queries, for a reply line already at hand.
+    static TAPICNCInfo CNCInfoFromReply(const QByteArray& Text);
+    static TAPIWorkOrderData WorkOrderDataFromReply(const QByteArray& Text);
+
     // Commands and setters: true when the machine answered "res" true.
     bool CmdCNCContinue();
     bool CmdCNCPause();
@@ -141,6 +145,8 @@ private:
     // The shared start of every query: sends, then parses a reply whose top level is an object.
     bool QueryReply(const QString& Request, TAPIJSONReply& Reply);
 
+    static TAPICNCInfo ReadCNCInfo(const TAPIJSONReply& Reply);
+    static TAPIWorkOrderData ReadWorkOrderData(const TAPIJSONReply& Reply);
     static bool IsCommandSucceeded(const QString& Reply);
     static QString JSONEscapeString(const QString& Text);
     static QString JSONQuoteString(const QString& Text);
