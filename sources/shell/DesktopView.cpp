@@ -15,6 +15,7 @@
 #include "views/WorkOrderArchiveFrame.h"
 #include "views/WorkOrderListFrame.h"
 #include "views/WorkOrderReportsFrame.h"
+#include "workorders/management/WorkOrderManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -303,7 +304,12 @@ bool TDesktopView::FormCreate()
         return false;
     }
 
-    FWorkOrderActiveFrame = new TWorkOrderActiveFrame(this);
+    FWorkOrderManager = new TWorkOrderManager();
+    FWorkOrderManager->SetPersistentMode(wopm_Archive);
+    FWorkOrderManager->SetWorkOrdersPath(FWorkOrdersPath);
+    FWorkOrderManager->LoadWorkOrders();
+
+    FWorkOrderActiveFrame = new TWorkOrderActiveFrame(this, *FAPIEngineClient, *FWorkOrderManager);
     FWorkOrderListFrame = new TWorkOrderListFrame(this);
     FWorkOrderArchiveFrame = new TWorkOrderArchiveFrame(this);
     FWorkOrderReportsFrame = new TWorkOrderReportsFrame(this);
@@ -335,6 +341,12 @@ bool TDesktopView::FormCreate()
         button->SetImageEnabledColor(PageButtonEnabledColor);
     }
 
+    FWorkOrderManager->OnWorkOrderChanges = [this](QObject* Sender, TWorkOrderChanges Changes) {
+        FWorkOrderActiveFrame->WorkOrderChangesEvent(Sender, Changes);
+        FWorkOrderListFrame->WorkOrderChangesEvent(Sender, Changes);
+        FWorkOrderArchiveFrame->WorkOrderChangesEvent(Sender, Changes);
+    };
+
     GNURetranslateManager->Add(this, [](QObject*) {});
     GNURetranslateManager->Retranslate();
     return true;
@@ -346,10 +358,13 @@ void TDesktopView::FormDestroy()
         return;
     FDestroyed = true;
     GNURetranslateManager->Remove(this);
+    if (FWorkOrderManager)
+        FWorkOrderManager->OnWorkOrderChanges = nullptr;
     UpdateTimer->stop();
     // A failed start-up saves nothing.
     if (FCreated)
         SaveSettingsFile(*SettingsManager, FSettingsFileName);
+    FreeAndNilSafe(FWorkOrderManager);
     FreeAndNilSafe(FAPIEngineClient);
 }
 

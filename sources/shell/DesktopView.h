@@ -22,6 +22,7 @@ class TWorkOrderReportsFrame;
 class TFTPSendFrame;
 class TAlarmsFrame;
 class TSettingsFrame;
+class TWorkOrderManager;
 
 enum TActivePage : uint8_t
 {
@@ -69,6 +70,7 @@ public:
     QString WorkOrdersPath() const { return FWorkOrdersPath; }
     QString SettingsFileName() const { return FSettingsFileName; }
     TAPITCPEngineClient* APIEngineClient() const { return FAPIEngineClient; }
+    TWorkOrderManager* WorkOrderManager() const { return FWorkOrderManager; }
     TViewFrame* PageFrame(TActivePage Page) const;
     QWidget* PagePanel(TActivePage Page) const;
     TAggButton* PageButton(TActivePage Page) const;
@@ -146,6 +148,7 @@ private:
     TWorkOrderActiveFrame* FWorkOrderActiveFrame = nullptr;
     TWorkOrderArchiveFrame* FWorkOrderArchiveFrame = nullptr;
     TWorkOrderListFrame* FWorkOrderListFrame = nullptr;
+    TWorkOrderManager* FWorkOrderManager = nullptr;
     TWorkOrderReportsFrame* FWorkOrderReportsFrame = nullptr;
     QString FWorkOrdersPath;
 

@@ -3,7 +3,6 @@
 #include "controls/HTMLUtils.h"
 
 #include <QStringList>
-#include <iterator>
 
 namespace
 {
@@ -141,17 +140,6 @@ QString SpindleStatusText(int32_t S, int32_t SpindleStatus)
     default:
         return QStringLiteral("Unknown Spindle Status !");
     }
-}
-
-QString MachineStateName(int32_t StateMachine)
-{
-    static const char* const Names[] = {"DISCONNECTED", "SIMULATOR",       "INIT",       "INIT FIELD BUS", "ALARM",
-                                        "IDLE",         "HOMING",          "JOG",        "RUN",            "PAUSE",
-                                        "LIMIT",        "MEASURE TOOL",    "SCANNING",   "SAFETY JOG",     "CHANGE TOOL",
-                                        "SAFETY",       "WAIT MAIN POWER", "RETRACT"};
-    if (StateMachine < 0 || StateMachine >= int32_t(std::size(Names)))
-        return QStringLiteral("UNKNOWN");
-    return QLatin1String(Names[StateMachine]);
 }
 
 int64_t TimeTextToSeconds(const QString& Text)

@@ -52,7 +52,6 @@ TDeviceLook SpindleDirectionLook(int32_t S, bool SpindleNotReady, int32_t Spindl
 
 // English texts; shown through the translation lookup.
 QString SpindleStatusText(int32_t S, int32_t SpindleStatus);
-QString MachineStateName(int32_t StateMachine);
 
 // "h:m:s" to seconds; -1 when the text is not three integers.
 int64_t TimeTextToSeconds(const QString& Text);

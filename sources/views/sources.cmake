@@ -6,4 +6,5 @@ target_sources(kelvane_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/NoticeFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorkOrderReportsFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AlarmsFrame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentation.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MachineInfoFrame.cpp)

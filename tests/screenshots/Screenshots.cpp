@@ -1,11 +1,14 @@
 // Writes PNGs of the main window on every page and in the notable connection states.
 // Usage: kelvane-screenshots <output folder>   (run with QT_QPA_PLATFORM=offscreen)
+#include "api/APITCPEngineClient.h"
 #include "controls/AggButtons.h"
 #include "controls/DialogUtils.h"
 #include "controls/SVGImagesRepository.h"
 #include "controls/SVGWorkOrderImagesRepository.h"
 #include "settings/SettingsManager.h"
 #include "shell/DesktopView.h"
+#include "views/MachineInfoFrame.h"
+#include "views/WorkOrderActiveFrame.h"
 #include "support/TestUtils.h"
 
 #include "MachineSimulator.h"
@@ -13,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -74,6 +78,29 @@ int main(int argc, char** argv)
         WaitFor([&] { return view.ConnectionState() == apcs_Connected; }, 5000);
         WaitFor([] { return false; }, 400);
         ok &= Save(view, out, QStringLiteral("connected"));
+
+        view.ViewMachineAction->trigger();
+        WaitFor([] { return false; }, 300);
+        ok &= Save(view, out, QStringLiteral("machine-idle"));
+
+        // An operator elsewhere releases an order; the machine takes it up by itself.
+        TAPITCPEngineClient other;
+        other.SetPort(machine.ServerPort());
+        other.SetActive(true);
+        TWorkOrderFileDataArray files;
+        files[0].FileName = QStringLiteral("bracket.nc");
+        files[0].RequestedPieces = 12;
+        files[1].FileName = QStringLiteral("cover.nc");
+        files[1].RequestedPieces = 4;
+        other.CmdWorkOrderAdd(QStringLiteral("WO-2026-118"), {}, {}, QStringLiteral("JOB-77"), QStringLiteral("ACME"),
+                              QStringLiteral("BRK-12"), QStringLiteral("AL6061"), QStringLiteral("Deburr all edges."),
+                              {}, {}, &files);
+        other.SetWorkOrderState(QStringLiteral("WO-2026-118"), wost_Released);
+        auto* page = static_cast<TWorkOrderActiveFrame*>(view.PageFrame(acpg_Machine));
+        WaitFor([&] { return page->MachineInfoFrame()->MachineStateValue->text() == QStringLiteral("RUN"); }, 5000);
+        WaitFor([] { return false; }, 1500);
+        ok &= Save(view, out, QStringLiteral("machine-running"));
+        view.ViewWorkOrderListAction->trigger();
 
         machine.Close();
         WaitFor([&] { return view.ConnectionState() == apcs_Error; }, 5000);

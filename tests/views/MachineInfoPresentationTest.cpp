@@ -73,18 +73,13 @@ TEST(MachineInfoPresentation, DeviceButtons)
     }
 }
 
-TEST(MachineInfoPresentation, TextsForStatusAndState)
+TEST(MachineInfoPresentation, SpindleStatusTexts)
 {
     EXPECT_EQ(SpindleStatusText(0, 2), QStringLiteral("Spindle Status not available"));
     EXPECT_EQ(SpindleStatusText(5, 0), QStringLiteral("Collet OPEN"));
     EXPECT_EQ(SpindleStatusText(5, 1), QStringLiteral("Collet CLOSED but tool-holder absent"));
     EXPECT_EQ(SpindleStatusText(5, 2), QStringLiteral("Tool-Holder locked correctly"));
     EXPECT_EQ(SpindleStatusText(5, 3), QStringLiteral("Unknown Spindle Status !"));
-    EXPECT_EQ(MachineStateName(0), QStringLiteral("DISCONNECTED"));
-    EXPECT_EQ(MachineStateName(8), QStringLiteral("RUN"));
-    EXPECT_EQ(MachineStateName(17), QStringLiteral("RETRACT"));
-    EXPECT_EQ(MachineStateName(18), QStringLiteral("UNKNOWN"));
-    EXPECT_EQ(MachineStateName(-1), QStringLiteral("UNKNOWN"));
 }
 
 TEST(MachineInfoPresentation, TimingsAndTheirBar)
