@@ -39,18 +39,39 @@ QString CatalogFile(const QString& Folder, const QString& Code)
     return Folder + u'/' + Code + QStringLiteral("/LC_MESSAGES/") + TextDomain + QStringLiteral(".mo");
 }
 
-// Language of the environment, as gettext itself looks for it; the operating system's otherwise.
+// Language of the environment, as gettext itself looks for it: LANGUAGE (a priority list, "it:de")
+// unless the locale is plain C, then LC_ALL, LC_MESSAGES, LANG; the operating system's otherwise.
 QString EnvironmentLanguage()
 {
-    static const char* const Variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    for (const char* name : Variables) {
-        QString value = qEnvironmentVariable(name);
-        // LANGUAGE may hold a priority list ("it:de"); the first entry is the wish.
-        value = value.section(u':', 0, 0).trimmed();
-        if (!value.isEmpty())
-            return value;
+    QString locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = qEnvironmentVariable(name).trimmed();
+        if (!locale.isEmpty())
+            break;
     }
-    return QLocale::system().name();
+    if (locale.isEmpty())
+        locale = QLocale::system().name();
+    const QString base = locale.section(u'.', 0, 0).section(u'@', 0, 0);
+    if (base != QLatin1StringView("C") && base != QLatin1StringView("POSIX")) {
+        const QString wish = qEnvironmentVariable("LANGUAGE").section(u':', 0, 0).trimmed();
+        if (!wish.isEmpty())
+            return wish;
+    }
+    return locale;
+}
+
+std::atomic<bool> LanguageChosen{false};
+
+// Until the program chooses a language, the environment's applies from the first lookup on, once the
+// program folder (and so the catalogues) can be found.
+void EnsureLanguage()
+{
+    if (LanguageChosen.load(std::memory_order_acquire) || !QCoreApplication::instance())
+        return;
+    static QMutex lock;
+    QMutexLocker locker(&lock);
+    if (!LanguageChosen.load(std::memory_order_acquire))
+        UseLanguage(QString());
 }
 
 TGNUGetTextComponentHooks CurrentHooks()
@@ -65,6 +86,7 @@ QString gettext(const QString& msgid)
 {
     if (msgid.isEmpty())
         return msgid; // the empty msgid is the catalogue header, never a translation
+    EnsureLanguage();
     const auto catalog = CurrentCatalog.load(std::memory_order_acquire);
     if (catalog) {
         if (const QString* translation = catalog->Find(msgid))
@@ -75,6 +97,7 @@ QString gettext(const QString& msgid)
 
 QString GetTextOrDefault(const QString& Key, const QString& Default)
 {
+    EnsureLanguage();
     const auto catalog = CurrentCatalog.load(std::memory_order_acquire);
     if (catalog && !Key.isEmpty()) {
         if (const QString* translation = catalog->Find(Key))
@@ -125,13 +148,27 @@ void UseLanguage(const QString& Code)
         QMutexLocker locker(&state.Lock);
         state.Code = code;
     }
+    LanguageChosen.store(true, std::memory_order_release);
     CurrentCatalog.store(catalog->IsValid() ? std::shared_ptr<const TGNUGetTextCatalog>(std::move(catalog)) : nullptr,
                          std::memory_order_release);
     LanguageGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
+void ResetLanguage()
+{
+    CurrentCatalog.store(nullptr, std::memory_order_release);
+    {
+        auto& state = State();
+        QMutexLocker locker(&state.Lock);
+        state.Code.clear();
+    }
+    LanguageChosen.store(false, std::memory_order_release);
+    LanguageGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 QString GetCurrentLanguage()
 {
+    EnsureLanguage();
     auto& state = State();
     QMutexLocker locker(&state.Lock);
     return state.Code;
@@ -156,6 +193,7 @@ QStringList GetListOfLanguages(const QString& Domain)
 
 QString GetTranslationProperty(const QString& Name)
 {
+    EnsureLanguage();
     const auto catalog = CurrentCatalog.load(std::memory_order_acquire);
     return catalog ? catalog->Property(Name) : QString();
 }

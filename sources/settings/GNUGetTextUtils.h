@@ -20,9 +20,12 @@ QString GetLocaleFolder();
 void SetLocaleFolder(const QString& Folder);
 
 // Makes Code the current language and loads its "default" catalogue. An empty code takes the
-// language of the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), cut before the first ".".
-// "it_IT" uses the "it" catalogue when there is no "it_IT" one. Without catalogue: English.
+// language of the environment (LANGUAGE unless the locale is C, then LC_ALL, LC_MESSAGES, LANG), cut
+// before the first ".". "it_IT" uses the "it" catalogue when there is no "it_IT" one. Without
+// catalogue: English. Until the first call, the environment's language applies.
 void UseLanguage(const QString& Code);
+// Forgets the chosen language: the environment's applies again from the next lookup on.
+void ResetLanguage();
 // The current language code as last set (after the environment was consulted for an empty code).
 QString GetCurrentLanguage();
 // Grows by one on every UseLanguage; lets translated components tell whether they are current.

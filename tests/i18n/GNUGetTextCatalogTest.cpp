@@ -3,11 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -251,6 +254,8 @@ TEST_F(GNUGetTextLanguageTest, EmptyCodeTakesTheEnvironmentLanguage)
         {"", "", "it_IT.UTF-8", "de_DE.UTF-8", "it_IT", "Connetti"},
         {"", "it_CH.ISO-8859-1", "de_DE.UTF-8", "", "it_CH", "Connetti"},
         {"de:it", "it_IT.UTF-8", "", "", "de", "Verbinden"},
+        // As gettext does, the wish list counts only where the locale is not plain C.
+        {"de:it", "C.UTF-8", "", "", "C", "Connect"},
         {"", "C.UTF-8", "", "de_DE.UTF-8", "C", "Connect"},
     };
     for (const auto& c : cases) {
@@ -259,6 +264,37 @@ TEST_F(GNUGetTextLanguageTest, EmptyCodeTakesTheEnvironmentLanguage)
         EXPECT_EQ(GetCurrentLanguage(), QLatin1StringView(c.Code)) << c.Code;
         EXPECT_EQ(gettext(QStringLiteral("Connect")), QString::fromUtf8(c.Connect)) << c.Code;
     }
+}
+
+TEST_F(GNUGetTextLanguageTest, WithoutAChoiceTheEnvironmentLanguageApplies)
+{
+    SetEnvironment("", "", "", "it_IT.UTF-8");
+    ResetLanguage();
+    EXPECT_EQ(gettext(QStringLiteral("Connect")), QStringLiteral("Connetti"));
+    EXPECT_EQ(GetCurrentLanguage(), QStringLiteral("it_IT"));
+
+    // A choice holds even when the environment changes afterwards.
+    UseLanguage(QStringLiteral("de"));
+    SetEnvironment("", "", "", "it_IT.UTF-8");
+    EXPECT_EQ(gettext(QStringLiteral("Connect")), QStringLiteral("Verbinden"));
+}
+
+// Lookups on a worker (the upload task) stay valid while the UI thread switches languages.
+TEST_F(GNUGetTextLanguageTest, LookupsFromAnotherThreadDuringSwitches)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0};
+    std::thread reader([&]() {
+        const QSet<QString> valid{QStringLiteral("Connect"), QStringLiteral("Connetti"), QStringLiteral("Verbinden")};
+        while (!stop)
+            if (!valid.contains(gettext(QStringLiteral("Connect"))))
+                ++unexpected;
+    });
+    for (int i = 0; i < 300; ++i)
+        UseLanguage(i % 3 == 0 ? QStringLiteral("it") : i % 3 == 1 ? QStringLiteral("de") : QStringLiteral("fr"));
+    stop = true;
+    reader.join();
+    EXPECT_EQ(unexpected, 0);
 }
 
 TEST_F(GNUGetTextLanguageTest, ListsLanguagesWithCatalogues)
