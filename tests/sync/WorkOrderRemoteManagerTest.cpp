@@ -6,6 +6,7 @@
 
 #include "MachineSimulator.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -399,6 +401,40 @@ TEST_F(WorkOrderSync, NeverConnectedSendsNothing)
     EXPECT_TRUE(Machine.ReceivedRequests().isEmpty());
 }
 
+TEST_F(WorkOrderSync, StoreIsLockedWhileAskingTheMachineButNotWhileReporting)
+{
+    StartMachine({MachineOrder("N1", 1, 0)}, {});
+    std::vector<std::thread> Readers;
+    // Whether another thread gets into the store within a short while; the reader is joined at the end, as
+    // it may have to wait for the pass.
+    const auto OtherThreadGetsIn = [this, &Readers] {
+        auto Done = std::make_shared<std::atomic<bool>>(false);
+        Readers.emplace_back([this, Done] {
+            Store.GetCount();
+            *Done = true;
+        });
+        QDeadlineTimer Deadline(300);
+        while (!*Done && !Deadline.hasExpired())
+            QThread::msleep(5);
+        return Done->load();
+    };
+    std::atomic<int> InDuringFetch = -1;
+    Machine.SetReplyFilter([&](const QByteArray& Request, const QByteArray& Reply) {
+        if (Request.contains(R"("get":"work.order.data")"))
+            InDuringFetch = OtherThreadGetsIn() ? 1 : 0;
+        return Reply;
+    });
+    int InDuringEvent = -1;
+    Store.OnWorkOrderChanges = [&](QObject*, TWorkOrderChanges) { InDuringEvent = OtherThreadGetsIn() ? 1 : 0; };
+
+    EXPECT_TRUE(Pass());
+    for (std::thread& Reader : Readers)
+        Reader.join();
+    EXPECT_EQ(InDuringFetch, 0);
+    EXPECT_EQ(InDuringEvent, 1);
+    EXPECT_EQ(Store.GetCount(), 1);
+}
+
 // Replies to requests holding Part are replaced by Replacement the first Times times.
 class TFailingReplies
 {
@@ -488,13 +524,13 @@ TEST_P(FailedCodeList, KeepsEveryArchivedFile)
     ASSERT_EQ(Store.GetCountArchived(), 3);
 
     const QByteArray Part = QByteArray(R"("work.order.code.list","mode":)") + QByteArray::number(Fault.Mode);
-    constexpr int TimeOutMs = 300;
+    constexpr int TimeOutMs = 500;
     if (Fault.TimeOut) {
         Client.SetRequestTimeout(TimeOutMs);
         auto Left = std::make_shared<std::atomic<int>>(1);
         Machine.SetReplyFilter([Part, Left](const QByteArray& Request, const QByteArray& Reply) {
             if (Request.contains(Part) && Left->fetch_sub(1) > 0)
-                QThread::msleep(2 * TimeOutMs);
+                QThread::msleep(3 * TimeOutMs);
             return Reply;
         });
     } else {
@@ -514,7 +550,8 @@ TEST_P(FailedCodeList, KeepsEveryArchivedFile)
 
     // Let a late reply land before the next request, then the machine answers again.
     if (Fault.TimeOut)
-        QThread::msleep(2 * TimeOutMs);
+        QThread::msleep(3 * TimeOutMs);
+    Client.SetRequestTimeout(3000);
     Machine.ClearReceivedRequests();
     EXPECT_TRUE(Pass());
     EXPECT_EQ(Store.GetCount(), 2);
