@@ -189,29 +189,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Strings: references present as text are decoded; anything PutString stores comes back ---
 
-class MementoCharacterReferenceTest : public ::testing::TestWithParam<std::pair<const char*, QString>>
+struct TDecodeCase
+{
+    const char* Label;
+    const char* Xml; // attribute value as written in the file
+    QString Expected;
+    friend void PrintTo(const TDecodeCase& c, std::ostream* Out) { *Out << c.Label; }
+};
+
+class MementoCharacterReferenceTest : public ::testing::TestWithParam<TDecodeCase>
 {
 };
 
 TEST_P(MementoCharacterReferenceTest, DecodesReferencesInAttributeText)
 {
     // The XML's own escaping resolves "&amp;" first, so the value text holds "&#...;".
-    const QString xml = QStringLiteral("<r v=\"%1\"/>").arg(QString::fromUtf8(GetParam().first));
+    const QString xml = QStringLiteral("<r v=\"%1\"/>").arg(QString::fromUtf8(GetParam().Xml));
     IMementoPtr root = TXMLMemento::CreateFromString(xml);
     ASSERT_TRUE(root) << xml.toStdString();
     QString value;
     ASSERT_TRUE(root->GetString(QStringLiteral("v"), value));
-    EXPECT_EQ(value, GetParam().second);
+    EXPECT_EQ(value, GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decoding, MementoCharacterReferenceTest,
-    ::testing::Values(std::pair{"A&amp;#66;C", QString("ABC")}, std::pair{"A&amp;#x42;C", QString("ABC")},
-                      std::pair{"A&amp;#X42;C", QString("ABC")}, std::pair{"A&amp;#;C", QString("A&#;C")},
-                      std::pair{"A&amp;#zz;C", QString("A&#zz;C")}, std::pair{"A&amp;#66", QString("A&#66")},
-                      std::pair{"&amp;&amp;#66;", QString("&B")},
-                      std::pair{"A&#66;C", QString("ABC")}, // resolved by the parser itself
-                      std::pair{"A&amp;B", QString("A&B")}));
+INSTANTIATE_TEST_SUITE_P(Decoding, MementoCharacterReferenceTest,
+                         ::testing::Values(TDecodeCase{"decimal", "A&amp;#66;C", "ABC"},
+                                           TDecodeCase{"hex", "A&amp;#x42;C", "ABC"},
+                                           TDecodeCase{"hex upper X", "A&amp;#X42;C", "ABC"},
+                                           TDecodeCase{"no digits", "A&amp;#;C", "A&#;C"},
+                                           TDecodeCase{"not a number", "A&amp;#zz;C", "A&#zz;C"},
+                                           TDecodeCase{"no semicolon", "A&amp;#66", "A&#66"},
+                                           TDecodeCase{"ampersand before", "&amp;&amp;#66;", "&B"},
+                                           // resolved by the parser itself
+                                           TDecodeCase{"xml reference", "A&#66;C", "ABC"},
+                                           TDecodeCase{"plain ampersand", "A&amp;B", "A&B"}));
 
 TEST(MementoStringTest, AnyValueSurvivesEveryKindOfFile)
 {
@@ -489,7 +500,14 @@ TEST(MementoScrambleTest, ScrambledFileReadsBackToTheSameTree)
 
 // --- Bad files and failed loads ---
 
-class MementoBadFileTest : public ::testing::TestWithParam<std::pair<const char*, QByteArray>>
+struct TBadFileCase
+{
+    const char* Label;
+    QByteArray Bytes;
+    friend void PrintTo(const TBadFileCase& c, std::ostream* Out) { *Out << c.Label; }
+};
+
+class MementoBadFileTest : public ::testing::TestWithParam<TBadFileCase>
 {
 };
 
@@ -497,10 +515,10 @@ TEST_P(MementoBadFileTest, GivesNothing)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bad.xml"));
-    WriteAll(file, GetParam().second);
-    EXPECT_FALSE(CreateMementoFromFile(file)) << GetParam().first;
+    WriteAll(file, GetParam().Bytes);
+    EXPECT_FALSE(CreateMementoFromFile(file));
     IMementoPtr doc = CreateMementoDocument(QStringLiteral("r"));
-    EXPECT_FALSE(AsPersistable(doc)->LoadFromFile(file)) << GetParam().first;
+    EXPECT_FALSE(AsPersistable(doc)->LoadFromFile(file));
 }
 
 QByteArray HalfScrambled()
@@ -511,15 +529,15 @@ QByteArray HalfScrambled()
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MementoBadFileTest,
-    ::testing::Values(std::pair{"empty", QByteArray()}, std::pair{"four bytes", QByteArray("<?xm")},
-                      std::pair{"truncated", QByteArray("<?xml version=\"1.0\"?>\n<root><a b=\"1\"/")},
-                      std::pair{"not xml", QByteArray("just some words, not markup at all")},
-                      std::pair{"two roots", QByteArray("<?xml version=\"1.0\"?><a/><b/>")},
-                      std::pair{"text after root", QByteArray("<?xml version=\"1.0\"?><a/>junk")},
-                      std::pair{"half scrambled", HalfScrambled()},
-                      std::pair{"scrambled and cut",
-                                ScrambleDocument("<?xml version=\"1.0\"?><root><a/></root>").left(20)},
-                      std::pair{"binary", QByteArray("\x00\x01\x02\xFF\xFE\x80 garbage", 15)}));
+    ::testing::Values(TBadFileCase{"empty", QByteArray()}, TBadFileCase{"four bytes", QByteArray("<?xm")},
+                      TBadFileCase{"truncated", QByteArray("<?xml version=\"1.0\"?>\n<root><a b=\"1\"/")},
+                      TBadFileCase{"not xml", QByteArray("just some words, not markup at all")},
+                      TBadFileCase{"two roots", QByteArray("<?xml version=\"1.0\"?><a/><b/>")},
+                      TBadFileCase{"text after root", QByteArray("<?xml version=\"1.0\"?><a/>junk")},
+                      TBadFileCase{"half scrambled", HalfScrambled()},
+                      TBadFileCase{"scrambled and cut",
+                                   ScrambleDocument("<?xml version=\"1.0\"?><root><a/></root>").left(20)},
+                      TBadFileCase{"binary", QByteArray("\x00\x01\x02\xFF\xFE\x80 garbage", 15)}));
 
 TEST(MementoBadFileTest, MissingFileOrFolderGivesNothing)
 {

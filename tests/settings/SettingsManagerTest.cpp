@@ -277,8 +277,10 @@ TEST_F(SettingsFileTest, UnwritableLocationFailsQuietly)
 
 struct TScrambleCase
 {
+    const char* Label;
     QString Plain;
     QString Scrambled;
+    friend void PrintTo(const TScrambleCase& c, std::ostream* Out) { *Out << c.Label; }
 };
 
 class ScrambleTextVectorTest : public ::testing::TestWithParam<TScrambleCase>
@@ -296,9 +298,9 @@ TEST_P(ScrambleTextVectorTest, KnownVectorsRoundTrip)
 
 // Vectors computed independently from the key recurrence.
 INSTANTIATE_TEST_SUITE_P(Vectors, ScrambleTextVectorTest,
-                         ::testing::Values(TScrambleCase{"", ""}, TScrambleCase{"a", "FC"},
-                                           TScrambleCase{"secret", "EEE8D042483C"},
-                                           TScrambleCase{"p\u00E4ssw\u00F6rd", "ED1A183972BED72EB1CA"}));
+                         ::testing::Values(TScrambleCase{"empty", "", ""}, TScrambleCase{"one byte", "a", "FC"},
+                                           TScrambleCase{"ascii", "secret", "EEE8D042483C"},
+                                           TScrambleCase{"non-ascii", "p\u00E4ssw\u00F6rd", "ED1A183972BED72EB1CA"}));
 
 TEST(ScrambleTextTest, RoundTripsAnyTextWithAnyKey)
 {
