@@ -360,7 +360,25 @@ TEST_F(WorkOrderSync, ArchiveFollowsTheMachine)
     EXPECT_TRUE(Loaded.IsEqualTo(Stored("A1")));
 }
 
-TEST_F(WorkOrderSync, ConnectionDropClearsOrdersButKeepsTheArchive)
+// Where the connection goes: before the pass, or while one of the code lists is asked.
+struct TDrop
+{
+    const char* Name;
+    // Empty: the machine closes before the pass.
+    const char* AtRequest;
+    TMachineSimulator::TCloseMode Mode;
+};
+
+void PrintTo(const TDrop& Drop, std::ostream* Out)
+{
+    *Out << Drop.Name;
+}
+
+class ConnectionDrop : public WorkOrderSync, public ::testing::WithParamInterface<TDrop>
+{
+};
+
+TEST_P(ConnectionDrop, ClearsOrdersButKeepsTheArchive)
 {
     StartMachine({MachineOrder("N1", 1, 0), MachineOrder("N2", 1, 0), MachineOrder("N3", 1, 0)},
                  {MachineOrder("A1", 1, 7), MachineOrder("A2", 1, 7)});
@@ -368,7 +386,17 @@ TEST_F(WorkOrderSync, ConnectionDropClearsOrdersButKeepsTheArchive)
     ASSERT_EQ(Store.GetCount(), 3);
     ASSERT_EQ(Store.GetCountArchived(), 2);
 
-    Machine.Close();
+    const QByteArray Part = GetParam().AtRequest;
+    if (Part.isEmpty()) {
+        Machine.Close();
+    } else {
+        const TMachineSimulator::TCloseMode Mode = GetParam().Mode;
+        Machine.SetReplyFilter([this, Part, Mode](const QByteArray& Request, const QByteArray& Reply) {
+            if (Request.contains(Part))
+                Machine.SetCloseOnNextRequest(Mode);
+            return Reply;
+        });
+    }
     EXPECT_FALSE(Pass());
     EXPECT_TRUE(ChangedList);
     EXPECT_TRUE(ChangedData);
@@ -378,8 +406,10 @@ TEST_F(WorkOrderSync, ConnectionDropClearsOrdersButKeepsTheArchive)
     EXPECT_EQ(Store.GetCountArchived(), 2);
     EXPECT_TRUE(FileOnDisk("A1"));
     EXPECT_TRUE(FileOnDisk("A2"));
+    EXPECT_TRUE(Trash().isEmpty());
     EXPECT_FALSE(Client.Active());
 
+    // Still disconnected: nothing more to clear, nothing reported.
     Events.clear();
     EXPECT_FALSE(Pass());
     EXPECT_FALSE(ChangedList);
@@ -387,6 +417,14 @@ TEST_F(WorkOrderSync, ConnectionDropClearsOrdersButKeepsTheArchive)
     EXPECT_TRUE(Events.empty());
     EXPECT_EQ(Store.GetCountArchived(), 2);
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Drops, ConnectionDrop, ::testing::Values(
+    TDrop{"MachineGone", "", TMachineSimulator::clm_None},
+    TDrop{"AtCurrentList", R"("mode":1})", TMachineSimulator::clm_BeforeReply},
+    TDrop{"MidArchiveList", R"("mode":2})", TMachineSimulator::clm_MidReply}),
+    [](const ::testing::TestParamInfo<TDrop>& Info) { return std::string(Info.param.Name); });
+// clang-format on
 
 TEST_F(WorkOrderSync, NeverConnectedSendsNothing)
 {
