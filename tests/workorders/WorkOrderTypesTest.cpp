@@ -1,7 +1,9 @@
 #include "workorders/model/WorkOrderTypes.h"
 #include "workorders/management/TimeUtils.h"
+#include "workorders/management/WorkOrderManager.h"
 #include "workorders/model/XMLMemento.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -257,6 +259,27 @@ TEST_P(WorkOrderBadFileTest, DoesNotLoadAndLeavesTheOrderInitial)
     EXPECT_EQ(Order.Data.FileData[0].RequestedPieces, 1u);
 }
 
+TEST_P(WorkOrderBadFileTest, ArchiveLoadSkipsItKeepsItAndLoadsTheRest)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("work-orders"));
+    const QByteArray Archived = Replace(ValidFile(), "order_state=\"6\"", "order_state=\"7\"");
+    const QByteArray Bad = GetParam().Make(Archived);
+    ASSERT_TRUE(QDir().mkpath(Path + QStringLiteral("/GOOD")) && QDir().mkpath(Path + QStringLiteral("/BAD")));
+    ASSERT_TRUE(WriteAll(Path + QStringLiteral("/GOOD/GOOD.xml"), Archived));
+    ASSERT_TRUE(WriteAll(Path + QStringLiteral("/BAD/BAD.xml"), Bad));
+
+    TWorkOrderManager Store;
+    Store.SetWorkOrdersPath(Path);
+    Store.SetPersistentMode(wopm_Archive);
+    ASSERT_TRUE(Store.LoadWorkOrders());
+    TWorkOrderData Data;
+    EXPECT_TRUE(Store.GetWorkOrderDataByOrderCode(Text("GOOD"), Data));
+    EXPECT_FALSE(Store.ExistOrderCode(Text("BAD")));
+    EXPECT_EQ(Store.GetCountArchived(), 1);
+    EXPECT_EQ(ReadAll(Path + QStringLiteral("/BAD/BAD.xml")), Bad);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, WorkOrderBadFileTest,
     ::testing::Values(
@@ -272,7 +295,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QByteArray& B) { return Replace(B, "produced_pieces=\"53\"", ""); }},
         BadFileCase{"FileWithoutId", [](const QByteArray& B) { return Replace(B, "file id=\"4\"", "file"); }},
         BadFileCase{"OrderState8",
-                    [](const QByteArray& B) { return Replace(B, "order_state=\"6\"", "order_state=\"8\""); }},
+                    [](const QByteArray& B) {
+                        QByteArray R = B;
+                        return R.replace("order_state=\"6\"", "order_state=\"8\"")
+                            .replace("order_state=\"7\"", "order_state=\"8\"");
+                    }},
         BadFileCase{"NegativeRevision",
                     [](const QByteArray& B) { return Replace(B, "revision_number=\"42\"", "revision_number=\"-1\""); }},
         BadFileCase{"NoLogsElement",
