@@ -106,7 +106,7 @@ int main(int argc, char** argv)
                 static_cast<long long>(CNCReply.size()), static_cast<long long>(WorkOrderReply.size()));
     for (const auto& [Record, Parse] : {std::pair{"cnc-record", "cnc-parse"}, std::pair{"order-record", "order-parse"}}) {
         const double R = Reporter.Medians[Record], P = Reporter.Medians[Parse];
-        if (P > 0)
+        if (R > 0 && P > 0)
             std::printf("  %-13s %8.2f us   bare parse %8.2f us   ratio %.2fx (target <= 2.00x)\n", Record, R, P,
                         R / P);
     }

@@ -215,6 +215,13 @@ struct TTransition
     bool Accepted;
 };
 
+void PrintTo(const TTransition& Case, std::ostream* Out)
+{
+    for (uint32_t State : Case.Path)
+        *Out << State << "-";
+    *Out << Case.Next << (Case.Accepted ? "-accepted" : "-refused");
+}
+
 class OrderStates : public MachineCommands, public ::testing::WithParamInterface<TTransition>
 {
 };

@@ -371,6 +371,11 @@ struct TCommandReplyCase
     bool Succeeded;
 };
 
+void PrintTo(const TCommandReplyCase& Case, std::ostream* Out)
+{
+    *Out << (*Case.Reply ? Case.Reply : "(empty)");
+}
+
 class CommandReply : public ::testing::TestWithParam<TCommandReplyCase>
 {
 };
@@ -404,6 +409,15 @@ struct TEscapeCase
     QString Text;
     QString Escaped;
 };
+
+// Test names must stay printable.
+void PrintTo(const TEscapeCase& Case, std::ostream* Out)
+{
+    std::string Name;
+    for (const QChar C : Case.Escaped)
+        Name += C.unicode() > 32 && C.unicode() < 127 ? char(C.unicode()) : '_';
+    *Out << (Name.empty() ? "(empty)" : Name);
+}
 
 class JSONEscape : public ::testing::TestWithParam<TEscapeCase>
 {
