@@ -62,11 +62,12 @@ def parse_po(path):
     return entries
 
 
-def extract(source_dirs):
-    """msgids passed as literals to gettext() in the C++ sources."""
+def extract(source_dirs, pot_file=None):
+    """msgids passed as literals to gettext() in the C++ sources; optionally also written as a template."""
     with tempfile.TemporaryDirectory() as work:
         files = []
         for source_dir in source_dirs:
+            top = os.path.basename(os.path.normpath(source_dir))
             for root, _, names in os.walk(source_dir):
                 for name in sorted(names):
                     if not name.endswith((".cpp", ".h")):
@@ -74,16 +75,19 @@ def extract(source_dirs):
                     path = os.path.join(root, name)
                     with open(path, encoding="utf-8") as handle:
                         text = handle.read()
-                    copy = os.path.join(work, f"{len(files)}_{name}")
-                    with open(copy, "w", encoding="utf-8") as handle:
+                    # Same relative layout, so the template's references name the real files.
+                    relative = os.path.join(top, os.path.relpath(path, source_dir))
+                    os.makedirs(os.path.join(work, os.path.dirname(relative)), exist_ok=True)
+                    with open(os.path.join(work, relative), "w", encoding="utf-8") as handle:
                         handle.write(WRAPPED_LITERAL.sub(lambda m: m.group(1) + "(" + (m.group(2) or m.group(3)), text))
-                    files.append(copy)
-        pot = os.path.join(work, "sources.pot")
-        if files:
-            subprocess.run(["xgettext", "--language=C++", "--keyword=gettext", "--keyword=GetTextOrDefault:1", "--from-code=UTF-8", "--add-comments",
-                            "--force-po", "-o", pot] + files, check=True)
-            return {msgid for msgid in parse_po(pot) if msgid}
-        return set()
+                    files.append(relative)
+        pot = os.path.abspath(pot_file) if pot_file else os.path.join(work, "sources.pot")
+        if not files:
+            return set()
+        subprocess.run(["xgettext", "--language=C++", "--keyword=gettext", "--keyword=GetTextOrDefault:1",
+                        "--from-code=UTF-8", "--add-comments", "--sort-by-file", "--package-name=Kelvane",
+                        "--force-po", "-o", pot] + sorted(files), check=True, cwd=work)
+        return {msgid for msgid in parse_po(pot) if msgid}
 
 
 def placeholders(text):
@@ -94,10 +98,11 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sources", nargs="+", required=True)
     parser.add_argument("--catalogues", nargs="+", required=True)
+    parser.add_argument("--write-template", help="also write the extracted texts as a .pot file for translators")
     args = parser.parse_args()
 
     problems = []
-    used = extract(args.sources)
+    used = extract(args.sources, args.write_template)
     keysets = {}
     for path in args.catalogues:
         entries = parse_po(path)

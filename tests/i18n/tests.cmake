@@ -36,3 +36,13 @@ add_test(NAME i18n_catalogue_completeness_refuses_untranslated
     --catalogues ${I18N_CATALOGUE_SOURCES})
 set_tests_properties(i18n_catalogue_completeness_refuses_untranslated PROPERTIES
   PASS_REGULAR_EXPRESSION "missing 'A caption nobody has translated'")
+
+# For translators: the English texts of the sources as a template (build/default.pot); update a
+# catalogue with msgmerge --update resources/locale/<code>/LC_MESSAGES/default.po build/default.pot
+add_custom_target(kelvane_pot
+  COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_catalogues.py
+    --sources ${CMAKE_SOURCE_DIR}/sources --catalogues ${I18N_CATALOGUE_SOURCES}
+    --write-template ${CMAKE_BINARY_DIR}/default.pot
+  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  COMMENT "Writing the translation template default.pot"
+  VERBATIM)
