@@ -130,7 +130,8 @@ def main():
     for problem in problems:
         print(problem)
     print(f"{len(used)} texts used in the sources, {len(paths)} catalogues, {len(problems)} problems")
-    return 1 if problems else 0
+    # Writing the template is how new texts reach translators: it must work while they are missing.
+    return 1 if problems and not args.write_template else 0
 
 
 if __name__ == "__main__":
