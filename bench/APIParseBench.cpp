@@ -35,8 +35,9 @@ void PrepareReplies()
     const std::vector<int> First{2, 3, 4, 3}, Again{4, 3};
     for (int I = 0; I < 50; ++I) {
         for (int State : I == 0 ? First : Again)
-            Machine.HandleRequest(QByteArray(R"({"set":"work.order.data","order.code":"WO-BENCH","data":{"order.state":)") +
-                                  QByteArray::number(State) + "}}");
+            Machine.HandleRequest(
+                QByteArray(R"({"set":"work.order.data","order.code":"WO-BENCH","data":{"order.state":)") +
+                QByteArray::number(State) + "}}");
     }
     WorkOrderReply = Machine.HandleRequest(R"({"get":"work.order.data","order.code":"WO-BENCH"})");
 }
@@ -104,7 +105,8 @@ int main(int argc, char** argv)
 
     std::printf("\nreply to record, median per call (reply sizes: cnc.info %lld bytes, work order %lld bytes):\n",
                 static_cast<long long>(CNCReply.size()), static_cast<long long>(WorkOrderReply.size()));
-    for (const auto& [Record, Parse] : {std::pair{"cnc-record", "cnc-parse"}, std::pair{"order-record", "order-parse"}}) {
+    for (const auto& [Record, Parse] :
+         {std::pair{"cnc-record", "cnc-parse"}, std::pair{"order-record", "order-parse"}}) {
         const double R = Reporter.Medians[Record], P = Reporter.Medians[Parse];
         if (R > 0 && P > 0)
             std::printf("  %-13s %8.2f us   bare parse %8.2f us   ratio %.2fx (target <= 2.00x)\n", Record, R, P,

@@ -10,16 +10,16 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <algorithm>
 
 namespace {
 
 using S = QLatin1String;
 
-const char* const OverrideNames[] = {"jog", "spindle", "fast", "feed", "feed.custom.1", "feed.custom.2",
-                                     "plasma.power", "plasma.voltage"};
+const char* const OverrideNames[] = {"jog",           "spindle",       "fast",         "feed",
+                                     "feed.custom.1", "feed.custom.2", "plasma.power", "plasma.voltage"};
 // Setters exist for the first six overrides only.
 constexpr int SettableOverrides = 6;
 const char* const AxisKeys[] = {"x", "y", "z", "a", "b", "c"};
@@ -157,8 +157,8 @@ QByteArray TMachineModel::HandleRequest(const QByteArray& Line)
         }
         if (Get == u"work.order.file.list") {
             bool Ok = false;
-            const QJsonArray Files = FileList(Request.value(S("path")).toString(),
-                                              Request.value(S("file.filter")).toString(), Ok);
+            const QJsonArray Files =
+                FileList(Request.value(S("path")).toString(), Request.value(S("file.filter")).toString(), Ok);
             return Ok ? Reply(Files) : ErrorReply(QStringLiteral("no such folder"));
         }
         return ErrorReply(QStringLiteral("unknown query: ") + Get);
@@ -329,12 +329,9 @@ QJsonObject TMachineModel::EnabledCommands() const
 
 QJsonObject TMachineModel::WorkInfo() const
 {
-    return QJsonObject{{S("work.mode"), FShared.AutoRun ? 1 : 0},
-                       {S("active.work.order.code"), FActiveCode},
-                       {S("active.work.order.file.index"), FActiveFile},
-                       {S("file.name"), FProgramName},
-                       {S("planned.time"), Clock(FProgramPlannedMs)},
-                       {S("worked.time"), Clock(FProgramWorkedMs)}};
+    return QJsonObject{{S("work.mode"), FShared.AutoRun ? 1 : 0},        {S("active.work.order.code"), FActiveCode},
+                       {S("active.work.order.file.index"), FActiveFile}, {S("file.name"), FProgramName},
+                       {S("planned.time"), Clock(FProgramPlannedMs)},    {S("worked.time"), Clock(FProgramWorkedMs)}};
 }
 
 QJsonObject TMachineModel::MachiningInfo() const
@@ -345,7 +342,9 @@ QJsonObject TMachineModel::MachiningInfo() const
     QJsonObject Tcp, Joints;
     for (const char* Kind : {"min.", "max.", "length."}) {
         for (int A = 0; A < 6; ++A) {
-            const double Value = QLatin1String(Kind) == S("min.") ? -10.0 * A : QLatin1String(Kind) == S("max.") ? 100.0 + A : 100.0 + 11 * A;
+            const double Value = QLatin1String(Kind) == S("min.")   ? -10.0 * A
+                                 : QLatin1String(Kind) == S("max.") ? 100.0 + A
+                                                                    : 100.0 + 11 * A;
             if (A < 3)
                 Tcp.insert(QLatin1String(Kind) + QLatin1String(AxisKeys[A]), Value);
             Joints.insert(QLatin1String(Kind) + QLatin1String(AxisKeys[A]), Value);
@@ -778,14 +777,14 @@ bool TMachineModel::ChangeOrderState(TOrder& Order, int NewState, QString& Error
     if (Order.State == NewState)
         return true;
     static const QList<int> Accepted[] = {
-        {Edit, Released},         // Draft
-        {Draft},                  // Edit
-        {Ready},                  // Released
-        {Active},                 // Ready
-        {Ready, Running},         // Active
+        {Edit, Released},           // Draft
+        {Draft},                    // Edit
+        {Ready},                    // Released
+        {Active},                   // Ready
+        {Ready, Running},           // Active
         {Ready, Active, Completed}, // Running
-        {Ready, Archived},        // Completed
-        {},                       // Archived
+        {Ready, Archived},          // Completed
+        {},                         // Archived
     };
     if (!Accepted[Order.State].contains(NewState)) {
         Error = QStringLiteral("state change %1 -> %2 refused").arg(Order.State).arg(NewState);
@@ -936,7 +935,8 @@ void TMachineModel::MoveAxes(int64_t Milliseconds)
     // The spindle ramps towards its target instead of jumping.
     const int Target = FSpindleProgrammed * FOverrides[1].Value / 100;
     const int Step = int(Milliseconds * 20);
-    FSpindleActual = FSpindleActual < Target ? qMin(Target, FSpindleActual + Step) : qMax(Target, FSpindleActual - Step);
+    FSpindleActual =
+        FSpindleActual < Target ? qMin(Target, FSpindleActual + Step) : qMax(Target, FSpindleActual - Step);
     if (!Running) {
         FVelocity.fill(0);
         return;

@@ -116,7 +116,8 @@ int main(int argc, char** argv)
     Simulator.SetFilesFolder(Files);
     Simulator.SetLongReplyBytes(LongReply);
 
-    if (Parser.isSet(QStringLiteral("state")) && !Simulator.SetStateFile(Parser.value(QStringLiteral("state")), &Error)) {
+    if (Parser.isSet(QStringLiteral("state")) &&
+        !Simulator.SetStateFile(Parser.value(QStringLiteral("state")), &Error)) {
         std::fprintf(stderr, "kelvane-machine: %s\n", qPrintable(Error));
         return 1;
     }

@@ -59,7 +59,10 @@ bool NextStep(std::string_view Path, std::size_t& Pos, TPathStep& Step, std::str
     return true;
 }
 
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsDigit(char C)
+{
+    return C >= '0' && C <= '9';
+}
 
 // A decimal integer: optional sign and at least one digit, nothing else.
 bool ParseDecimalInteger(const std::string& Text, int64_t& Value)

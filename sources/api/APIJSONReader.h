@@ -85,8 +85,7 @@ class TAPIRecordReader
 public:
     explicit TAPIRecordReader(const TAPIJSONReply& Reply, std::string_view Prefix = R"(["res"])")
         : FReply(Reply), FPrefix(Prefix)
-    {
-    }
+    {}
 
     bool Ok() const { return FOk; }
     // Later keys are read below Prefix + ["Group"]; an empty group goes back to Prefix.
@@ -114,8 +113,8 @@ public:
     bool Count(std::string_view Key, std::size_t& Value);
 
 private:
-    template <typename T> bool Read(std::string_view Key, bool (TAPIJSONReply::*Reader)(std::string_view, T&) const,
-                                    T& Value)
+    template <typename T>
+    bool Read(std::string_view Key, bool (TAPIJSONReply::*Reader)(std::string_view, T&) const, T& Value)
     {
         if (FOk)
             FOk = (FReply.*Reader)(PathOf(Key), Value);

@@ -50,8 +50,12 @@ void AppendEscaped(QString& Result, const QString& Text)
             break;
         default:
             if (U < 32 || U > 127) {
-                const char16_t Escape[6] = {u'\\', u'u', char16_t(Hex[(U >> 12) & 15]), char16_t(Hex[(U >> 8) & 15]),
-                                            char16_t(Hex[(U >> 4) & 15]), char16_t(Hex[U & 15])};
+                const char16_t Escape[6] = {u'\\',
+                                            u'u',
+                                            char16_t(Hex[(U >> 12) & 15]),
+                                            char16_t(Hex[(U >> 8) & 15]),
+                                            char16_t(Hex[(U >> 4) & 15]),
+                                            char16_t(Hex[U & 15])};
                 Result.append(reinterpret_cast<const QChar*>(Escape), 6);
             } else {
                 Result += C;
@@ -354,8 +358,8 @@ TAPICNCInfo TAPITCPEngineClient::ReadCNCInfo(const TAPIJSONReply& Reply)
     R.Under("override");
     ReadOverride(R, "jog", I.OverrideJog, I.OverrideJogMin, I.OverrideJogMax, I.OverrideJogEnabled,
                  I.OverrideJogLocked);
-    ReadOverride(R, "spindle", I.OverrideSpindle, I.OverrideSpindleMin, I.OverrideSpindleMax,
-                 I.OverrideSpindleEnabled, I.OverrideSpindleLocked);
+    ReadOverride(R, "spindle", I.OverrideSpindle, I.OverrideSpindleMin, I.OverrideSpindleMax, I.OverrideSpindleEnabled,
+                 I.OverrideSpindleLocked);
     ReadOverride(R, "fast", I.OverrideFast, I.OverrideFastMin, I.OverrideFastMax, I.OverrideFastEnabled,
                  I.OverrideFastLocked);
     ReadOverride(R, "feed", I.OverrideFeed, I.OverrideFeedMin, I.OverrideFeedMax, I.OverrideFeedEnabled,
@@ -366,8 +370,8 @@ TAPICNCInfo TAPITCPEngineClient::ReadCNCInfo(const TAPIJSONReply& Reply)
                  I.OverrideFeedCustom2Enabled, I.OverrideFeedCustom2Locked);
     ReadOverride(R, "plasma.power", I.OverridePlasmaPower, I.OverridePlasmaPowerMin, I.OverridePlasmaPowerMax,
                  I.OverridePlasmaPowerEnabled, I.OverridePlasmaPowerLocked);
-    ReadOverride(R, "plasma.voltage", I.OverridePlasmaVoltage, I.OverridePlasmaVoltageMin,
-                 I.OverridePlasmaVoltageMax, I.OverridePlasmaVoltageEnabled, I.OverridePlasmaVoltageLocked);
+    ReadOverride(R, "plasma.voltage", I.OverridePlasmaVoltage, I.OverridePlasmaVoltageMin, I.OverridePlasmaVoltageMax,
+                 I.OverridePlasmaVoltageEnabled, I.OverridePlasmaVoltageLocked);
     R.Under("tool");
     R.Integer("id", I.ToolId);
     R.Integer("slot", I.ToolSlot);
@@ -559,7 +563,7 @@ TAPIMachiningInfo TAPITCPEngineClient::GetMachiningInfo()
     }
     const auto Extents3 = [&R](const char* Group, double* Fields) {
         R.Under(Group);
-        static const char* const Keys[] = {"min.x", "min.y", "min.z", "max.x", "max.y",
+        static const char* const Keys[] = {"min.x", "min.y",    "min.z",    "max.x",   "max.y",
                                            "max.z", "length.x", "length.y", "length.z"};
         for (int K = 0; K < 9; ++K)
             R.Double(Keys[K], Fields[K]);
@@ -636,9 +640,9 @@ TAPIWorkOrderData TAPITCPEngineClient::GetWorkOrderData(const QString& OrderCode
 {
     TAPIJSONReply Reply;
     const QString Code = JSONEscapeString(OrderCode);
-    const QString Request =
-        Mode == 0 ? QStringLiteral(R"({"get":"work.order.data","order.code":"%1"})").arg(Code)
-                  : QStringLiteral(R"({"get":"work.order.data","order.code":"%1","mode":%2})").arg(Code, QString::number(Mode));
+    const QString Request = Mode == 0 ? QStringLiteral(R"({"get":"work.order.data","order.code":"%1"})").arg(Code)
+                                      : QStringLiteral(R"({"get":"work.order.data","order.code":"%1","mode":%2})")
+                                            .arg(Code, QString::number(Mode));
     if (!QueryReply(Request, Reply))
         return {};
     return ReadWorkOrderData(Reply);
@@ -883,8 +887,7 @@ bool TAPITCPEngineClient::CmdCNCResumeFromLine(int32_t Line)
 
 bool TAPITCPEngineClient::CmdCNCResumeFromPoint(int32_t Point)
 {
-    return SendCommand(QStringLiteral(R"({"cmd":"cnc.resume.from.point", "line":)") + QString::number(Point) +
-                       u'}');
+    return SendCommand(QStringLiteral(R"({"cmd":"cnc.resume.from.point", "line":)") + QString::number(Point) + u'}');
 }
 
 bool TAPITCPEngineClient::CmdCNCStartFromLine(int32_t Line)
@@ -921,8 +924,7 @@ bool TAPITCPEngineClient::CmdProgramLoad(const QString& FileName)
 
 bool TAPITCPEngineClient::CmdProgramSaveAs(const QString& FileName)
 {
-    return SendCommand(QStringLiteral(R"({"cmd":"program.save.as","file.name":)") + JSONQuoteString(FileName) +
-                       u'}');
+    return SendCommand(QStringLiteral(R"({"cmd":"program.save.as","file.name":)") + JSONQuoteString(FileName) + u'}');
 }
 
 bool TAPITCPEngineClient::CmdWorkOrderDelete(const QString& OrderCode)
@@ -943,14 +945,12 @@ bool TAPITCPEngineClient::SetVMGeometryInfo(const TAPIVMGeometryInfos&)
 
 bool TAPITCPEngineClient::SetOverrideFast(int32_t Value)
 {
-    return SendCommand(QStringLiteral(R"({"set":"override", "name":"fast", "value":)") + QString::number(Value) +
-                       u'}');
+    return SendCommand(QStringLiteral(R"({"set":"override", "name":"fast", "value":)") + QString::number(Value) + u'}');
 }
 
 bool TAPITCPEngineClient::SetOverrideFeed(int32_t Value)
 {
-    return SendCommand(QStringLiteral(R"({"set":"override", "name":"feed", "value":)") + QString::number(Value) +
-                       u'}');
+    return SendCommand(QStringLiteral(R"({"set":"override", "name":"feed", "value":)") + QString::number(Value) + u'}');
 }
 
 bool TAPITCPEngineClient::SetOverrideFeedCustom1(int32_t Value)
@@ -1080,7 +1080,8 @@ bool TAPITCPEngineClient::CmdWorkOrderAdd(const QString& OrderCode, const QVaria
         return false;
     const QString Code = JSONEscapeString(OrderCode);
     if (Data.isEmpty())
-        return SendCommand(QStringLiteral(R"({"cmd":"work.order.add","order.code":")") + Code + QStringLiteral(R"("})"));
+        return SendCommand(QStringLiteral(R"({"cmd":"work.order.add","order.code":")") + Code +
+                           QStringLiteral(R"("})"));
     return SendCommand(QStringLiteral(R"({"cmd":"work.order.add","order.code":"%1","data":{%2}})").arg(Code, Data));
 }
 
@@ -1092,8 +1093,8 @@ bool TAPITCPEngineClient::SetWorkOrderData(const QString& OrderCode, const QVari
                                            const QVariant& DeadLineDateTime, const TWorkOrderFileDataArray* FileData)
 {
     QString Data;
-    if (!BuildWorkOrderData(&OrderState, OrderLocked, OrderPriority, JobOrderCode, CustomerCode, ItemCode,
-                            MaterialCode, OrderNotes, UseDeadlineDateTime, DeadLineDateTime, FileData, Data))
+    if (!BuildWorkOrderData(&OrderState, OrderLocked, OrderPriority, JobOrderCode, CustomerCode, ItemCode, MaterialCode,
+                            OrderNotes, UseDeadlineDateTime, DeadLineDateTime, FileData, Data))
         return false;
     return SendCommand(QStringLiteral(R"({"set":"work.order.data","order.code":"%1","data":{%2}})")
                            .arg(JSONEscapeString(OrderCode), Data));

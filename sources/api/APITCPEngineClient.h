@@ -3,9 +3,9 @@
 #include "api/APITypes.h"
 #include "workorders/model/WorkOrderTypes.h"
 
-#include <QVariant>
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -125,9 +125,8 @@ public:
     // FileData null: no "files" member.
     bool CmdWorkOrderAdd(const QString& OrderCode, const QVariant& OrderLocked, const QVariant& OrderPriority,
                          const QVariant& JobOrderCode, const QVariant& CustomerCode, const QVariant& ItemCode,
-                         const QVariant& MaterialCode, const QVariant& OrderNotes,
-                         const QVariant& UseDeadlineDateTime, const QVariant& DeadLineDateTime,
-                         const TWorkOrderFileDataArray* FileData = nullptr);
+                         const QVariant& MaterialCode, const QVariant& OrderNotes, const QVariant& UseDeadlineDateTime,
+                         const QVariant& DeadLineDateTime, const TWorkOrderFileDataArray* FileData = nullptr);
     bool SetWorkOrderData(const QString& OrderCode, const QVariant& OrderState, const QVariant& OrderLocked,
                           const QVariant& OrderPriority, const QVariant& JobOrderCode, const QVariant& CustomerCode,
                           const QVariant& ItemCode, const QVariant& MaterialCode, const QVariant& OrderNotes,
@@ -157,10 +156,10 @@ private:
     // The members of a work order's "data" object; false when a value does not convert.
     static bool BuildWorkOrderData(const QVariant* OrderState, const QVariant& OrderLocked,
                                    const QVariant& OrderPriority, const QVariant& JobOrderCode,
-                                   const QVariant& CustomerCode, const QVariant& ItemCode,
-                                   const QVariant& MaterialCode, const QVariant& OrderNotes,
-                                   const QVariant& UseDeadlineDateTime, const QVariant& DeadLineDateTime,
-                                   const TWorkOrderFileDataArray* FileData, QString& Data);
+                                   const QVariant& CustomerCode, const QVariant& ItemCode, const QVariant& MaterialCode,
+                                   const QVariant& OrderNotes, const QVariant& UseDeadlineDateTime,
+                                   const QVariant& DeadLineDateTime, const TWorkOrderFileDataArray* FileData,
+                                   QString& Data);
 
     QString FCertificatesPath;
     // A QSslSocket when the policy asks for TLS: the TLS layer lives inside the socket.

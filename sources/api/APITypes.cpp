@@ -6,10 +6,10 @@
 
 QString APIStateMachineText(int32_t StateMachine)
 {
-    static const char* const Texts[] = {"DISCONNECTED", "SIMULATOR",    "INIT",     "INIT FIELD BUS", "ALARM",
-                                        "IDLE",         "HOMING",       "JOG",      "RUN",            "PAUSE",
-                                        "LIMIT",        "MEASURE TOOL", "SCANNING", "SAFETY JOG",     "CHANGE TOOL",
-                                        "SAFETY",       "WAIT MAIN POWER", "RETRACT"};
+    static const char* const Texts[] = {
+        "DISCONNECTED", "SIMULATOR",  "INIT",        "INIT FIELD BUS", "ALARM",           "IDLE",
+        "HOMING",       "JOG",        "RUN",         "PAUSE",          "LIMIT",           "MEASURE TOOL",
+        "SCANNING",     "SAFETY JOG", "CHANGE TOOL", "SAFETY",         "WAIT MAIN POWER", "RETRACT"};
     if (StateMachine < 0 || StateMachine >= int32_t(std::size(Texts)))
         return QStringLiteral("UNKNOWN");
     return QString::fromLatin1(Texts[StateMachine]);

@@ -10,10 +10,7 @@ public:
     {
         return Client.SendRequest(Request);
     }
-    static bool SendCommand(TAPITCPEngineClient& Client, const QString& Request)
-    {
-        return Client.SendCommand(Request);
-    }
+    static bool SendCommand(TAPITCPEngineClient& Client, const QString& Request) { return Client.SendCommand(Request); }
     static bool IsCommandSucceeded(const QString& Reply) { return TAPITCPEngineClient::IsCommandSucceeded(Reply); }
     static QString JSONEscapeString(const QString& Text) { return TAPITCPEngineClient::JSONEscapeString(Text); }
     static QString JSONQuoteString(const QString& Text) { return TAPITCPEngineClient::JSONQuoteString(Text); }

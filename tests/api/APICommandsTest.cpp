@@ -152,8 +152,8 @@ TEST_F(MachineCommands, BadValuesAndReservedCommandsSendNothing)
 
 TEST_F(MachineCommands, FreeTextsReachTheMachineUnchanged)
 {
-    for (const QString& Text : {QStringLiteral("G0 X\"1\" \\ Y2"), QStringLiteral("tab\there\r\nline\x01\x1f"),
-                                QStringLiteral("Ä€ 😀 end")}) {
+    for (const QString& Text :
+         {QStringLiteral("G0 X\"1\" \\ Y2"), QStringLiteral("tab\there\r\nline\x01\x1f"), QStringLiteral("Ä€ 😀 end")}) {
         ASSERT_TRUE(Client.CmdCNCMDICommand(Text)) << Text.toStdString();
         EXPECT_EQ(Client.GetCNCInfo().HUDUserMessage, QStringLiteral("MDI: ") + Text);
         ASSERT_TRUE(Client.CmdWorkOrderAdd(Text, {}, {}, {}, Text, {}, {}, Text, {}, {}));
@@ -234,7 +234,8 @@ TEST_P(OrderStates, FollowTheLifeCycle)
     const TWorkOrderCodeBaseInfoArray Before = Client.GetWorkOrderCodeList(1);
     ASSERT_EQ(Before.size(), 1);
     EXPECT_EQ(Client.SetWorkOrderState(Code, GetParam().Next), GetParam().Accepted);
-    const TWorkOrderCodeBaseInfoArray After = Client.GetWorkOrderCodeList(GetParam().Accepted && GetParam().Next == wost_Archived ? 2 : 1);
+    const TWorkOrderCodeBaseInfoArray After =
+        Client.GetWorkOrderCodeList(GetParam().Accepted && GetParam().Next == wost_Archived ? 2 : 1);
     ASSERT_EQ(After.size(), 1);
     if (GetParam().Accepted && GetParam().Next != Before[0].OrderState) {
         EXPECT_EQ(After[0].OrderState, GetParam().Next);
@@ -322,8 +323,9 @@ TEST_F(MachineCommands, AutoRunProducesAReleasedOrderAndArchivesIt)
     QList<int32_t> Log;
     for (const TAPIWorkOrderLogItemData& Item : Done.LogItems)
         Log.append(Item.LogID);
-    EXPECT_EQ(Log, (QList<int32_t>{woli_Activated, woli_FileOpened, woli_FileStarted, woli_FileFinished, woli_FileClosed,
-                                   woli_FileOpened, woli_FileStarted, woli_FileFinished, woli_FileClosed, woli_Archived}));
+    EXPECT_EQ(Log,
+              (QList<int32_t>{woli_Activated, woli_FileOpened, woli_FileStarted, woli_FileFinished, woli_FileClosed,
+                              woli_FileOpened, woli_FileStarted, woli_FileFinished, woli_FileClosed, woli_Archived}));
     EXPECT_TRUE(Client.GetWorkOrderCodeList(1).isEmpty());
 }
 
@@ -364,7 +366,8 @@ TEST(MachineState, OrdersSurviveARestartThroughTheStateFile)
         TAPITCPEngineClient Client;
         Client.SetPort(Machine.ServerPort());
         Client.SetActive(true);
-        ASSERT_TRUE(Client.CmdWorkOrderAdd(QStringLiteral("KEEP"), {}, 3, {}, QStringLiteral("ACME"), {}, {}, {}, {}, {}));
+        ASSERT_TRUE(
+            Client.CmdWorkOrderAdd(QStringLiteral("KEEP"), {}, 3, {}, QStringLiteral("ACME"), {}, {}, {}, {}, {}));
         ASSERT_TRUE(Client.SetWorkOrderState(QStringLiteral("KEEP"), wost_Released));
         Revision = Client.GetWorkOrderData(QStringLiteral("KEEP"), 0).RevisionNumber;
     }

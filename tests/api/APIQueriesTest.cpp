@@ -226,8 +226,8 @@ TEST_F(MachineQueries, CodeListsFollowTheMachine)
     Machine.ClearReceivedRequests();
     EXPECT_TRUE(Client.GetWorkOrderCodeList(0).isEmpty());
     EXPECT_TRUE(Client.GetWorkOrderCodeList(2).isEmpty());
-    EXPECT_EQ(Machine.ReceivedRequests(), (QList<QByteArray>{R"({"get":"work.order.code.list"})",
-                                                             R"({"get":"work.order.code.list","mode":2})"}));
+    EXPECT_EQ(Machine.ReceivedRequests(),
+              (QList<QByteArray>{R"({"get":"work.order.code.list"})", R"({"get":"work.order.code.list","mode":2})"}));
     AddOrderWithLog(QStringLiteral("WO-1"));
     const TWorkOrderCodeBaseInfoArray Current = Client.GetWorkOrderCodeList(1);
     ASSERT_EQ(Current.size(), 1);

@@ -96,11 +96,11 @@ TEST_F(APIClient, PlainRoundTripReadsEverySystemInfoField)
     ASSERT_TRUE(Info.HasData);
     EXPECT_EQ(Info.APIServerVersion, QStringLiteral("1.5.0"));
     EXPECT_EQ(Info.MachineName, QStringLiteral("Kelvane Simulated Mill"));
-    for (const QString* Field : {&Info.ControlSoftwareVersion, &Info.CoreVersion, &Info.FirmwareVersion,
-                                 &Info.FirmwareVersionTag, &Info.FirmwareInterfaceLevel, &Info.OrderCode,
-                                 &Info.CustomerId, &Info.SerialNumber, &Info.PartNumber, &Info.CustomizationNumber,
-                                 &Info.HardwareVersion, &Info.OperativeSystem, &Info.OperativeSystemCRC,
-                                 &Info.PLDVersion})
+    for (const QString* Field :
+         {&Info.ControlSoftwareVersion, &Info.CoreVersion, &Info.FirmwareVersion, &Info.FirmwareVersionTag,
+          &Info.FirmwareInterfaceLevel, &Info.OrderCode, &Info.CustomerId, &Info.SerialNumber, &Info.PartNumber,
+          &Info.CustomizationNumber, &Info.HardwareVersion, &Info.OperativeSystem, &Info.OperativeSystemCRC,
+          &Info.PLDVersion})
         EXPECT_FALSE(Field->isEmpty());
 
     TAPISystemInfo Again = Client.GetSystemInfo();
@@ -386,23 +386,16 @@ TEST_P(CommandReply, SucceedsOnlyOnResTrue)
         << GetParam().Reply;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandReply,
-                         ::testing::Values(TCommandReplyCase{R"({"res":true})", true},
-                                           TCommandReplyCase{R"({"res":"true"})", true},
-                                           TCommandReplyCase{R"({"res":"TRUE","x":1})", true},
-                                           TCommandReplyCase{R"({"res":"True"})", true},
-                                           TCommandReplyCase{R"({"res":false})", false},
-                                           TCommandReplyCase{R"({"res":1})", false},
-                                           TCommandReplyCase{R"({"res":"yes"})", false},
-                                           TCommandReplyCase{R"({"res":" true"})", false},
-                                           TCommandReplyCase{R"({"res":null})", false},
-                                           TCommandReplyCase{R"({"res":{"ok":true}})", false},
-                                           TCommandReplyCase{R"({"res":[true]})", false},
-                                           TCommandReplyCase{R"({"ok":true})", false},
-                                           TCommandReplyCase{R"([true])", false},
-                                           TCommandReplyCase{R"(true)", false},
-                                           TCommandReplyCase{R"({"res":true)", false},
-                                           TCommandReplyCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandReply,
+    ::testing::Values(TCommandReplyCase{R"({"res":true})", true}, TCommandReplyCase{R"({"res":"true"})", true},
+                      TCommandReplyCase{R"({"res":"TRUE","x":1})", true}, TCommandReplyCase{R"({"res":"True"})", true},
+                      TCommandReplyCase{R"({"res":false})", false}, TCommandReplyCase{R"({"res":1})", false},
+                      TCommandReplyCase{R"({"res":"yes"})", false}, TCommandReplyCase{R"({"res":" true"})", false},
+                      TCommandReplyCase{R"({"res":null})", false}, TCommandReplyCase{R"({"res":{"ok":true}})", false},
+                      TCommandReplyCase{R"({"res":[true]})", false}, TCommandReplyCase{R"({"ok":true})", false},
+                      TCommandReplyCase{R"([true])", false}, TCommandReplyCase{R"(true)", false},
+                      TCommandReplyCase{R"({"res":true)", false}, TCommandReplyCase{"", false}));
 
 struct TEscapeCase
 {
@@ -439,7 +432,8 @@ TEST_P(JSONEscape, EscapesToSevenBitJSONThatParsesBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, JSONEscape,
-    ::testing::Values(TEscapeCase{QString(), QString()}, TEscapeCase{QStringLiteral("G0 X1/2"), QStringLiteral("G0 X1/2")},
+    ::testing::Values(TEscapeCase{QString(), QString()},
+                      TEscapeCase{QStringLiteral("G0 X1/2"), QStringLiteral("G0 X1/2")},
                       TEscapeCase{QStringLiteral("a\"b"), QStringLiteral("a\\\"b")},
                       TEscapeCase{QStringLiteral("C:\\nc\\p.nc"), QStringLiteral("C:\\\\nc\\\\p.nc")},
                       TEscapeCase{QStringLiteral("\b\t\n\f\r"), QStringLiteral("\\b\\t\\n\\f\\r")},

@@ -60,8 +60,8 @@ TEST_F(Simulator, AnswersEverySystemInfoKeyWithTheConfiguredVersion)
     const QJsonObject Info = Parse(Client.ReadLine()).value(QStringLiteral("res")).toObject();
     for (const char* Key : {"machine.name", "control.software.version", "core.version", "api.server.version",
                             "firmware.version", "firmware.version.tag", "firmware.interface.level", "order.code",
-                            "customer.id", "serial.number", "part.number", "customization.number",
-                            "hardware.version", "operative.system", "operative.system.crc", "pld.version"})
+                            "customer.id", "serial.number", "part.number", "customization.number", "hardware.version",
+                            "operative.system", "operative.system.crc", "pld.version"})
         EXPECT_TRUE(Info.value(QLatin1String(Key)).isString()) << Key;
     EXPECT_EQ(Info.value(QStringLiteral("api.server.version")).toString(), QStringLiteral("1.10.0"));
 }
