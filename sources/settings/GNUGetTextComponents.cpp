@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -287,13 +288,21 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Event->type() == QEvent::Create && Watched->isWidgetType())
+        // Only windows are kept: every widget passes here, and the list lives as long as the program.
+        if (Event->type() == QEvent::Create && Watched->isWidgetType() &&
+            !static_cast<QWidget*>(Watched)->parentWidget()) {
+            if (FCreated.size() >= FPruneAt) {
+                FCreated.removeIf([](const QPointer<QWidget>& widget) { return widget.isNull(); });
+                FPruneAt = std::max<qsizetype>(64, FCreated.size() * 2);
+            }
             FCreated.append(static_cast<QWidget*>(Watched));
+        }
         return false;
     }
 
 private:
     QList<QPointer<QWidget>> FCreated;
+    qsizetype FPruneAt = 64;
 };
 } // namespace
 
