@@ -221,14 +221,20 @@ void TAPIDateTime::SetFromDateTime(TDateTime Value, bool UseLocalTimeZone)
     QTime Time;
     if (!DecodeDateTime(Value, Date, Time))
         return;
-    const QDateTime Instant(Date, Time, UseLocalTimeZone ? QTimeZone::systemTimeZone() : QTimeZone::utc());
-    if (!Instant.isValid())
+    if (!UseLocalTimeZone) {
+        SetFromQDateTime(QDateTime(Date, Time, QTimeZone::utc()));
         return;
-    const int64_t MSecs = Instant.toMSecsSinceEpoch() + FileTimeEpochOffsetMSecs;
-    // File times before 1601 do not exist.
-    if (MSecs < 0 || MSecs > std::numeric_limits<int64_t>::max() / FileTimeTicksPerMSec)
+    }
+    const QTimeZone Zone = QTimeZone::systemTimeZone();
+    const QDateTime Local(Date, Time, Zone);
+    if (Local.isValid()) {
+        SetFromQDateTime(Local);
         return;
-    AsInt64 = MSecs * FileTimeTicksPerMSec;
+    }
+    // A clock time skipped when the clocks go forward: read it with the offset in force before the
+    // change, as if the clock had not been put forward yet.
+    const QDateTime AsUTC(Date, Time, QTimeZone::utc());
+    SetFromQDateTime(AsUTC.addSecs(-Zone.offsetFromUtc(AsUTC.addDays(-1))));
 }
 
 void TAPIDateTime::SetFromMKTimeUTC(int64_t MKTime)
@@ -239,6 +245,16 @@ void TAPIDateTime::SetFromMKTimeUTC(int64_t MKTime)
 void TAPIDateTime::SetToNow()
 {
     AsInt64 = (QDateTime::currentMSecsSinceEpoch() + FileTimeEpochOffsetMSecs) * FileTimeTicksPerMSec;
+}
+
+void TAPIDateTime::SetFromQDateTime(const QDateTime& Value)
+{
+    AsInt64 = 0;
+    if (!Value.isValid())
+        return;
+    const int64_t MSecs = Value.toMSecsSinceEpoch() + FileTimeEpochOffsetMSecs;
+    if (MSecs >= 0 && MSecs <= std::numeric_limits<int64_t>::max() / FileTimeTicksPerMSec)
+        AsInt64 = MSecs * FileTimeTicksPerMSec;
 }
 
 TDateTime TAPIDateTime::GetAsDateTime() const

@@ -72,6 +72,8 @@ struct TAPIDateTime
     void SetFromMKTimeUTC(int64_t MKTime);
     // The current instant.
     void SetToNow();
+    // Null for an invalid or pre-1601 value.
+    void SetFromQDateTime(const QDateTime& Value);
 
     // Local calendar date-time; 0 when null; the current local time when it cannot be converted.
     TDateTime GetAsDateTime() const;

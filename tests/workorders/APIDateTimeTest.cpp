@@ -76,6 +76,23 @@ TEST(APIDateTimeTest, LocalTimeUsesTheRulesInForceOnThatDate)
     }
 }
 
+TEST(APIDateTimeTest, ClockChangeNights)
+{
+    // 02:30 does not exist on the spring night: it is read as winter time, which is 03:30 summer time.
+    TAPIDateTime Skipped;
+    Skipped.SetFromDateTime(At(2026, 3, 29, 2, 30), true);
+    TAPIDateTime Expected;
+    Expected.SetFromDateTime(At(2026, 3, 29, 1, 30), false);
+    EXPECT_TRUE(Skipped.IsEqualTo(Expected));
+    EXPECT_EQ(Skipped.GetAsString(QStringLiteral("dd/mm/yyyy"), QStringLiteral(" hh:nn")),
+              QStringLiteral("29/03/2026 03:30"));
+    // 02:30 happens twice on the autumn night; either reading shows the same clock time.
+    TAPIDateTime Repeated;
+    Repeated.SetFromDateTime(At(2026, 10, 25, 2, 30), true);
+    EXPECT_FALSE(Repeated.IsNull());
+    EXPECT_DOUBLE_EQ(Repeated.GetAsDateTime(), At(2026, 10, 25, 2, 30));
+}
+
 TEST(APIDateTimeTest, NullAndUnconvertibleValues)
 {
     TAPIDateTime Null;

@@ -146,9 +146,9 @@ bool IsTransitionAllowed(TWorkOrderState From, TWorkOrderState To)
 
 int64_t ToFileTime(const QDateTime& Value)
 {
-    if (!Value.isValid())
-        return 0;
-    return (Value.toMSecsSinceEpoch() + 11644473600000LL) * 10000;
+    TAPIDateTime Result;
+    Result.SetFromQDateTime(Value);
+    return Result.AsInt64;
 }
 
 // Drops one trailing separator and surrounding blanks, with "\" read as "/".
