@@ -1,11 +1,16 @@
 #include <QApplication>
 #include <QLocale>
 #include <clocale>
+#include <ctime>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Every test runs in one known time zone and locale, however it is started.
+    qputenv("TZ", "Europe/Rome");
+    qputenv("LC_ALL", "C.UTF-8");
+    tzset();
     // Widget tests always run headless, also when started by hand from a desktop.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
