@@ -216,7 +216,7 @@ TEST_F(APIClient, SilencePastTheTimeoutGivesAnEmptyReplyAndTheLateLineIsDropped)
 
     // Let both late system.info replies arrive, then ask something else: its own answer must come back.
     Simulator.SetReplyDelayMs(0);
-    QTest::qWait(700);
+    QTest::qWait(1500);
     Client.SetRequestTimeout(2000);
     const QString Reply = Access::SendRequest(Client, QStringLiteral(R"({"get":"nothing"})"));
     EXPECT_TRUE(Reply.contains(u"unknown query: nothing")) << Reply.toStdString();
