@@ -16,6 +16,7 @@
 #include "views/WorkOrderListFrame.h"
 #include "views/WorkOrderReportsFrame.h"
 #include "workorders/management/WorkOrderManager.h"
+#include "workorders/management/WorkOrderRemoteManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -309,6 +310,8 @@ bool TDesktopView::FormCreate()
     FWorkOrderManager->SetWorkOrdersPath(FWorkOrdersPath);
     FWorkOrderManager->LoadWorkOrders();
 
+    FWorkOrderRemoteManager = new TWorkOrderRemoteManager(*FWorkOrderManager, *FAPIEngineClient);
+
     FWorkOrderActiveFrame = new TWorkOrderActiveFrame(this, *FAPIEngineClient, *FWorkOrderManager);
     FWorkOrderListFrame = new TWorkOrderListFrame(this);
     FWorkOrderArchiveFrame = new TWorkOrderArchiveFrame(this);
@@ -364,6 +367,7 @@ void TDesktopView::FormDestroy()
     // A failed start-up saves nothing.
     if (FCreated)
         SaveSettingsFile(*SettingsManager, FSettingsFileName);
+    FreeAndNilSafe(FWorkOrderRemoteManager);
     FreeAndNilSafe(FWorkOrderManager);
     FreeAndNilSafe(FAPIEngineClient);
 }
@@ -634,6 +638,10 @@ void TDesktopView::UpdateTimerTimer()
 
     if (FAPIServerConnectionState == apcs_Connected && !FAPIEngineClient->Active())
         FAPIServerConnectionState = apcs_Error;
+
+    // Every tick, connected or not: the synchroniser handles the inactive client itself.
+    bool changedList = false, changedData = false;
+    FWorkOrderRemoteManager->UpdateWorkOrderManager(changedList, changedData);
 
     if (auto* frame = PageFrame(FActivePage))
         frame->UpdateObjects();

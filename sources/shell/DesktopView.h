@@ -23,6 +23,7 @@ class TFTPSendFrame;
 class TAlarmsFrame;
 class TSettingsFrame;
 class TWorkOrderManager;
+class TWorkOrderRemoteManager;
 
 enum TActivePage : uint8_t
 {
@@ -149,6 +150,7 @@ private:
     TWorkOrderArchiveFrame* FWorkOrderArchiveFrame = nullptr;
     TWorkOrderListFrame* FWorkOrderListFrame = nullptr;
     TWorkOrderManager* FWorkOrderManager = nullptr;
+    TWorkOrderRemoteManager* FWorkOrderRemoteManager = nullptr;
     TWorkOrderReportsFrame* FWorkOrderReportsFrame = nullptr;
     QString FWorkOrdersPath;
 

@@ -5,6 +5,8 @@
 #include "controls/SVGWorkOrderImagesRepository.h"
 #include "settings/SettingsManager.h"
 #include "shell/DesktopView.h"
+#include "views/WorkOrderActiveFrame.h"
+#include "workorders/management/WorkOrderManager.h"
 #include "support/TestPeers.h"
 #include "support/TestUtils.h"
 
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -231,4 +234,41 @@ TEST_F(ConnectionTest, TicksGoOnWhileAMessageIsOpen)
     };
     Press(view);
     EXPECT_TRUE(rewritten);
+}
+
+TEST_F(ConnectionTest, TicksBringTheMachinesOrdersToTheMachinePage)
+{
+    StartMachine();
+    auto& view = Open();
+    Press(view);
+    ASSERT_EQ(view.ConnectionState(), apcs_Connected);
+
+    TAPITCPEngineClient other;
+    other.SetPort(Machine.ServerPort());
+    other.SetActive(true);
+    TWorkOrderFileDataArray files;
+    files[0].FileName = QStringLiteral("bracket.nc");
+    ASSERT_TRUE(other.CmdWorkOrderAdd(QStringLiteral("WO-31"), {}, {}, {}, {}, {}, {},
+                                      QStringLiteral("Check the first piece"), {}, {}, &files));
+    ASSERT_TRUE(other.SetWorkOrderState(QStringLiteral("WO-31"), wost_Released));
+    Machine.SetAutoRun(true);
+
+    view.ViewMachineAction->trigger();
+    auto* page = static_cast<TWorkOrderActiveFrame*>(view.PageFrame(acpg_Machine));
+    auto* model = page->FilesModel();
+    // The timer alone drives it: synchroniser, store event, page refresh.
+    ASSERT_TRUE(WaitFor([&] {
+        return model->data(model->index(0, TWorkOrderActiveFilesModel::col_FileName)).toString() ==
+               QStringLiteral(" bracket.nc");
+    }));
+    EXPECT_EQ(page->ActiveOrderCode(), QStringLiteral("WO-31"));
+    // Notes follow the order's data changes, which the running machine makes (new revisions).
+    EXPECT_TRUE(WaitFor([&] { return page->OrderNotesMemo->toPlainText() == QStringLiteral("Check the first piece"); }));
+    TWorkOrderData data;
+    EXPECT_TRUE(view.WorkOrderManager()->GetWorkOrderDataByOrderCode(QStringLiteral("WO-31"), data));
+
+    // The connection drops: orders not archived leave the store.
+    Machine.Close();
+    ASSERT_TRUE(WaitFor([&] { return view.ConnectionState() == apcs_Error; }));
+    EXPECT_TRUE(WaitFor([&] { return view.WorkOrderManager()->GetCount() == 0; }));
 }
