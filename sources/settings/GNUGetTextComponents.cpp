@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,6 +17,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -304,6 +306,22 @@ private:
     QList<QPointer<QWidget>> FCreated;
     qsizetype FPruneAt = 64;
 };
+// The toolkit's own texts (standard buttons, file dialogs) in the language our catalogue is in, when
+// the system has Qt's translations for it; English otherwise, like the rest of the program.
+void ApplyQtTranslations()
+{
+    static QPointer<QTranslator> translator;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    const QString code = GetCatalogueLanguage();
+    if (code.isEmpty())
+        return;
+    translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
 } // namespace
 
 void TranslateComponent(QObject* Component)
@@ -379,5 +397,7 @@ void InitGNUGetTextComponents()
     hooks.ApplicationComponents = []() { return tracker ? tracker->ApplicationComponents() : QList<QObject*>(); };
     hooks.BeginBusyCursor = []() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); };
     hooks.EndBusyCursor = []() { QGuiApplication::restoreOverrideCursor(); };
+    hooks.LanguageChanged = []() { ApplyQtTranslations(); };
     SetGNUGetTextComponentHooks(std::move(hooks));
+    ApplyQtTranslations();
 }

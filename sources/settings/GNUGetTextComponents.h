@@ -19,7 +19,8 @@ void RetranslateComponent(QObject* Component);
 void TP_Ignore(QObject* Object);
 
 // Program start: ignores fonts, combo boxes and SVG icon entries, and gives the language manager
-// its widget side (component translation, application windows, busy cursor). Call once after the
+// its widget side (component translation, application windows, busy cursor, Qt's own dialog texts
+// in the catalogue's language where the system has them). Call once after the
 // QApplication exists and before the first window is created, so windows are seen in creation order.
 //
 // The application's components are its top-level widgets in creation order; the language switch

@@ -23,6 +23,7 @@ struct TLanguageState
 {
     QMutex Lock;
     QString Code;
+    QString CatalogueCode;
     QString Folder;
     QStringList IgnoredClasses;
     TGNUGetTextComponentHooks Hooks;
@@ -136,17 +137,22 @@ void UseLanguage(const QString& Code)
     auto catalog = std::make_shared<TGNUGetTextCatalog>();
     // Codes name folders: anything that could leave the locale folder is simply a language without catalogue.
     const bool safe = !code.isEmpty() && !code.contains(u'/') && !code.contains(u'\\') && !code.startsWith(u'.');
+    QString catalogueCode;
     if (safe) {
+        catalogueCode = code;
         *catalog = TGNUGetTextCatalog::FromFile(CatalogFile(folder, code));
         const qsizetype region = code.indexOf(u'_');
-        if (!catalog->IsValid() && region > 0)
-            *catalog = TGNUGetTextCatalog::FromFile(CatalogFile(folder, code.left(region)));
+        if (!catalog->IsValid() && region > 0) {
+            catalogueCode = code.left(region);
+            *catalog = TGNUGetTextCatalog::FromFile(CatalogFile(folder, catalogueCode));
+        }
     }
 
     {
         auto& state = State();
         QMutexLocker locker(&state.Lock);
         state.Code = code;
+        state.CatalogueCode = catalog->IsValid() ? catalogueCode : QString();
     }
     LanguageChosen.store(true, std::memory_order_release);
     CurrentCatalog.store(catalog->IsValid() ? std::shared_ptr<const TGNUGetTextCatalog>(std::move(catalog)) : nullptr,
@@ -161,6 +167,7 @@ void ResetLanguage()
         auto& state = State();
         QMutexLocker locker(&state.Lock);
         state.Code.clear();
+        state.CatalogueCode.clear();
     }
     LanguageChosen.store(false, std::memory_order_release);
     LanguageGeneration.fetch_add(1, std::memory_order_acq_rel);
@@ -172,6 +179,14 @@ QString GetCurrentLanguage()
     auto& state = State();
     QMutexLocker locker(&state.Lock);
     return state.Code;
+}
+
+QString GetCatalogueLanguage()
+{
+    EnsureLanguage();
+    auto& state = State();
+    QMutexLocker locker(&state.Lock);
+    return state.CatalogueCode;
 }
 
 quint64 GetLanguageGeneration()
@@ -294,6 +309,8 @@ void ChangeApplicationLanguage(const QString& LanguageCode)
         hooks.BeginBusyCursor();
     try {
         UseLanguage(LanguageCode);
+        if (hooks.LanguageChanged)
+            hooks.LanguageChanged();
         if (hooks.ApplicationComponents) {
             const QList<QObject*> components = hooks.ApplicationComponents();
             QList<QPointer<QObject>> guarded(components.cbegin(), components.cend());

@@ -28,6 +28,8 @@ void UseLanguage(const QString& Code);
 void ResetLanguage();
 // The current language code as last set (after the environment was consulted for an empty code).
 QString GetCurrentLanguage();
+// Code of the catalogue in use ("it" for "it_IT" without a catalogue of its own); empty for English.
+QString GetCatalogueLanguage();
 // Grows by one on every UseLanguage; lets translated components tell whether they are current.
 quint64 GetLanguageGeneration();
 // Codes of all languages with a catalogue of the text domain, sorted.
@@ -55,6 +57,8 @@ struct TGNUGetTextComponentHooks
     std::function<QList<QObject*>()> ApplicationComponents;
     std::function<void()> BeginBusyCursor;
     std::function<void()> EndBusyCursor;
+    // Right after the switch, before the components: e.g. the toolkit's own dialog texts follow.
+    std::function<void()> LanguageChanged;
 };
 void SetGNUGetTextComponentHooks(TGNUGetTextComponentHooks Hooks);
 

@@ -166,4 +166,14 @@ TEST_F(GNUGetTextComponentsTest, LanguageChangeCoversTheApplicationWindowsButThe
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(window.text(), QStringLiteral("Archive"));
 }
+// Standard buttons and file dialogs speak the program's language, and only languages it has.
+TEST_F(GNUGetTextComponentsTest, ToolkitTextsFollowTheCatalogueLanguage)
+{
+    const std::pair<const char*, const char*> steps[] = {
+        {"it", "Annulla"}, {"de", "Abbrechen"}, {"fr", "Cancel"}, {"it_IT", "Annulla"}, {"en", "Cancel"}};
+    for (const auto& [code, cancel] : steps) {
+        ChangeApplicationLanguage(QLatin1StringView(code));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(cancel)) << code;
+    }
+}
 } // namespace
