@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         ok &= Save(view, out, QStringLiteral("main-window"));
 
         const std::pair<QAction*, const char*> pages[] = {
-            {view.ViewMachineAction, "page-machine"},        {view.ViewWorkOrderListAction, "page-list"},
+            {view.ViewMachineAction, "machine-page-disconnected"},        {view.ViewWorkOrderListAction, "page-list"},
             {view.ViewWorkOrderArchiveAction, "page-archive"}, {view.ViewWorkOrderReportsAction, "page-reports"},
             {view.ViewFTPSendAction, "page-ftp-send"},       {view.ViewAlarmsAction, "page-alarms"},
             {view.ViewSettingsAction, "page-settings"}};
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
 
         view.ViewMachineAction->trigger();
         WaitFor([] { return false; }, 300);
-        ok &= Save(view, out, QStringLiteral("machine-idle"));
+        ok &= Save(view, out, QStringLiteral("machine-page-idle"));
 
         // An operator elsewhere releases an order; the machine takes it up by itself.
         TAPITCPEngineClient other;
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         auto* page = static_cast<TWorkOrderActiveFrame*>(view.PageFrame(acpg_Machine));
         WaitFor([&] { return page->MachineInfoFrame()->MachineStateValue->text() == QStringLiteral("RUN"); }, 5000);
         WaitFor([] { return false; }, 1500);
-        ok &= Save(view, out, QStringLiteral("machine-running"));
+        ok &= Save(view, out, QStringLiteral("machine-page-running"));
         view.ViewWorkOrderListAction->trigger();
 
         machine.Close();
