@@ -4,8 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -169,6 +171,9 @@ TEST_F(GNUGetTextComponentsTest, LanguageChangeCoversTheApplicationWindowsButThe
 // Standard buttons and file dialogs speak the program's language, and only languages it has.
 TEST_F(GNUGetTextComponentsTest, ToolkitTextsFollowTheCatalogueLanguage)
 {
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(translations + QStringLiteral("/qtbase_it.qm")))
+        GTEST_SKIP() << "Qt's translations (qt6-translations-l10n) are not installed in " << translations.toStdString();
     const std::pair<const char*, const char*> steps[] = {
         {"it", "Annulla"}, {"de", "Abbrechen"}, {"fr", "Cancel"}, {"it_IT", "Annulla"}, {"en", "Cancel"}};
     for (const auto& [code, cancel] : steps) {
