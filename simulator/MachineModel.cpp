@@ -12,6 +12,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -795,6 +796,11 @@ bool TMachineModel::ChangeOrderState(TOrder& Order, int NewState, QString& Error
         return false;
     }
     const QString Code = Order.Code;
+    if (FShared.Verbose) {
+        static const char* const Names[] = {"draft",   "edit",    "released",  "ready",
+                                            "active",  "running", "completed", "archived"};
+        std::fprintf(stderr, "work order %s: %s -> %s\n", qPrintable(Code), Names[Order.State], Names[NewState]);
+    }
     Order.State = NewState;
     if (NewState == Ready && Code == FActiveCode) {
         if (FActiveFile >= 0)
