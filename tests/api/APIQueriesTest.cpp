@@ -306,6 +306,26 @@ TEST_F(MachineQueries, ReservedOperationsSendNothing)
     EXPECT_TRUE(Machine.ReceivedRequests().isEmpty());
 }
 
+TEST_F(MachineQueries, TruncatedRepliesNeverGiveHalfARecord)
+{
+    AddOrderWithLog(QStringLiteral("WO-CUT"));
+    const QByteArray CNC = Access::SendRequest(Client, QStringLiteral(R"({"get":"cnc.info"})")).toUtf8();
+    const QByteArray Order =
+        Access::SendRequest(Client, QStringLiteral(R"({"get":"work.order.data","order.code":"WO-CUT"})")).toUtf8();
+    ASSERT_TRUE(TAPITCPEngineClient::CNCInfoFromReply(CNC).HasData);
+    ASSERT_TRUE(TAPITCPEngineClient::WorkOrderDataFromReply(Order).HasData);
+    for (qsizetype Length = 0; Length < CNC.size(); ++Length) {
+        const TAPICNCInfo Info = TAPITCPEngineClient::CNCInfoFromReply(CNC.left(Length));
+        ASSERT_FALSE(Info.HasData) << Length;
+        ASSERT_EQ(Info.ToolDescription, QString()) << Length;
+    }
+    for (qsizetype Length = 0; Length < Order.size(); ++Length) {
+        const TAPIWorkOrderData Data = TAPITCPEngineClient::WorkOrderDataFromReply(Order.left(Length));
+        ASSERT_FALSE(Data.HasData) << Length;
+        ASSERT_TRUE(Data.OrderCode.isEmpty() && Data.LogItems.isEmpty()) << Length;
+    }
+}
+
 TEST(APIRecords, InitialValues)
 {
     TAPIWorkOrderData Order;
