@@ -268,9 +268,11 @@ class TWindowTracker : public QObject
 public:
     using QObject::QObject;
 
+    // The tracker itself comes first: created at program start, before the icon repositories and every
+    // window, it stands where the application's first component stands and, like it, is not translated.
     QList<QObject*> ApplicationComponents()
     {
-        QList<QObject*> result;
+        QList<QObject*> result{this};
         QSet<QWidget*> listed;
         FCreated.removeIf([](const QPointer<QWidget>& widget) { return widget.isNull(); });
         for (const auto& widget : std::as_const(FCreated)) {

@@ -23,6 +23,7 @@ void TP_Ignore(QObject* Object);
 // in the catalogue's language where the system has them). Call once after the
 // QApplication exists and before the first window is created, so windows are seen in creation order.
 //
-// The application's components are its top-level widgets in creation order; the language switch
-// skips the first of them, as it skips the application's first component.
+// The application's components are, in creation order, the object this call creates (standing where
+// the first icon data module stands; the language switch skips it) and then every top-level widget,
+// so the main window and every later window are translated.
 void InitGNUGetTextComponents();

@@ -143,18 +143,18 @@ TEST_F(GNUGetTextComponentsTest, LeavesTextsTheProgramChangedAndTakesUpNewOnes)
     EXPECT_EQ(added->text(), QStringLiteral("Disconnetti"));
 }
 
-TEST_F(GNUGetTextComponentsTest, LanguageChangeCoversTheApplicationWindowsButTheFirst)
+TEST_F(GNUGetTextComponentsTest, LanguageChangeCoversEveryApplicationWindow)
 {
-    // Windows in creation order; the first stands where the application's first component stands.
+    // The first window (the main window of the program) is translated like the later ones.
     std::vector<std::unique_ptr<QLabel>> windows;
     for (int i = 0; i < 6; ++i)
         windows.push_back(std::make_unique<QLabel>(QStringLiteral("Machine")));
     ASSERT_EQ(QApplication::topLevelWidgets().size(), 6) << "another test left a window behind";
 
-    for (const auto& [code, translated] : {std::pair{"it", "Macchina"}, std::pair{"de", "Maschine"}}) {
+    for (const auto& [code, translated] :
+         {std::pair{"it", "Macchina"}, std::pair{"de", "Maschine"}, std::pair{"fr", "Machine"}}) {
         ChangeApplicationLanguage(QLatin1StringView(code));
-        EXPECT_EQ(windows[0]->text(), QStringLiteral("Machine")) << code;
-        for (size_t i = 1; i < windows.size(); ++i)
+        for (size_t i = 0; i < windows.size(); ++i)
             EXPECT_EQ(windows[i]->text(), QString::fromUtf8(translated)) << code << " window " << i;
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy cursor is restored";
     }
@@ -164,10 +164,12 @@ TEST_F(GNUGetTextComponentsTest, LanguageChangeCoversTheApplicationWindowsButThe
     QLabel window(QStringLiteral("Archive"));
     int calls = 0;
     manager.Add(&window, [&calls](QObject*) { ++calls; });
+    UseLanguage(QStringLiteral("it"));
     manager.Retranslate();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(window.text(), QStringLiteral("Archive"));
 }
+
 // Standard buttons and file dialogs speak the program's language, and only languages it has.
 TEST_F(GNUGetTextComponentsTest, ToolkitTextsFollowTheCatalogueLanguage)
 {
