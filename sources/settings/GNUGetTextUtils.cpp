@@ -61,20 +61,6 @@ QString EnvironmentLanguage()
     return locale;
 }
 
-std::atomic<bool> LanguageChosen{false};
-
-// Until the program chooses a language, the environment's applies from the first lookup on, once the
-// program folder (and so the catalogues) can be found.
-void EnsureLanguage()
-{
-    if (LanguageChosen.load(std::memory_order_acquire) || !QCoreApplication::instance())
-        return;
-    static QMutex lock;
-    QMutexLocker locker(&lock);
-    if (!LanguageChosen.load(std::memory_order_acquire))
-        UseLanguage(QString());
-}
-
 TGNUGetTextComponentHooks CurrentHooks()
 {
     auto& state = State();
@@ -87,7 +73,6 @@ QString gettext(const QString& msgid)
 {
     if (msgid.isEmpty())
         return msgid; // the empty msgid is the catalogue header, never a translation
-    EnsureLanguage();
     const auto catalog = CurrentCatalog.load(std::memory_order_acquire);
     if (catalog) {
         if (const QString* translation = catalog->Find(msgid))
@@ -98,7 +83,6 @@ QString gettext(const QString& msgid)
 
 QString GetTextOrDefault(const QString& Key, const QString& Default)
 {
-    EnsureLanguage();
     const auto catalog = CurrentCatalog.load(std::memory_order_acquire);
     if (catalog && !Key.isEmpty()) {
         if (const QString* translation = catalog->Find(Key))
@@ -154,7 +138,6 @@ void UseLanguage(const QString& Code)
         state.Code = code;
         state.CatalogueCode = catalog->IsValid() ? catalogueCode : QString();
     }
-    LanguageChosen.store(true, std::memory_order_release);
     CurrentCatalog.store(catalog->IsValid() ? std::shared_ptr<const TGNUGetTextCatalog>(std::move(catalog)) : nullptr,
                          std::memory_order_release);
     LanguageGeneration.fetch_add(1, std::memory_order_acq_rel);
@@ -169,13 +152,11 @@ void ResetLanguage()
         state.Code.clear();
         state.CatalogueCode.clear();
     }
-    LanguageChosen.store(false, std::memory_order_release);
     LanguageGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 QString GetCurrentLanguage()
 {
-    EnsureLanguage();
     auto& state = State();
     QMutexLocker locker(&state.Lock);
     return state.Code;
@@ -183,7 +164,6 @@ QString GetCurrentLanguage()
 
 QString GetCatalogueLanguage()
 {
-    EnsureLanguage();
     auto& state = State();
     QMutexLocker locker(&state.Lock);
     return state.CatalogueCode;
@@ -208,7 +188,6 @@ QStringList GetListOfLanguages(const QString& Domain)
 
 QString GetTranslationProperty(const QString& Name)
 {
-    EnsureLanguage();
     const auto catalog = CurrentCatalog.load(std::memory_order_acquire);
     return catalog ? catalog->Property(Name) : QString();
 }

@@ -22,11 +22,13 @@ void SetLocaleFolder(const QString& Folder);
 // Makes Code the current language and loads its "default" catalogue. An empty code takes the
 // language of the environment (LANGUAGE unless the locale is C, then LC_ALL, LC_MESSAGES, LANG), cut
 // before the first ".". "it_IT" uses the "it" catalogue when there is no "it_IT" one. Without
-// catalogue: English. Until the first call, the environment's language applies.
+// catalogue: English. Until the first call the program is in English and no language is set, so
+// captions and looked-up texts never start out in two different languages.
 void UseLanguage(const QString& Code);
-// Forgets the chosen language: the environment's applies again from the next lookup on.
+// Back to that start: English, no language set.
 void ResetLanguage();
-// The current language code as last set (after the environment was consulted for an empty code).
+// The current language code as last set (after the environment was consulted for an empty code);
+// empty before the first UseLanguage.
 QString GetCurrentLanguage();
 // Code of the catalogue in use ("it" for "it_IT" without a catalogue of its own); empty for English.
 QString GetCatalogueLanguage();

@@ -266,17 +266,19 @@ TEST_F(GNUGetTextLanguageTest, EmptyCodeTakesTheEnvironmentLanguage)
     }
 }
 
-TEST_F(GNUGetTextLanguageTest, WithoutAChoiceTheEnvironmentLanguageApplies)
+TEST_F(GNUGetTextLanguageTest, WithoutAChoiceTheProgramIsEnglish)
 {
     SetEnvironment("", "", "", "it_IT.UTF-8");
     ResetLanguage();
+    EXPECT_EQ(gettext(QStringLiteral("Connect")), QStringLiteral("Connect"));
+    EXPECT_EQ(GetCurrentLanguage(), QString());
+    EXPECT_EQ(GetCatalogueLanguage(), QString());
+
+    // The environment's language is taken when asked for with the empty code.
+    UseLanguage(QString());
     EXPECT_EQ(gettext(QStringLiteral("Connect")), QStringLiteral("Connetti"));
     EXPECT_EQ(GetCurrentLanguage(), QStringLiteral("it_IT"));
-
-    // A choice holds even when the environment changes afterwards.
-    UseLanguage(QStringLiteral("de"));
-    SetEnvironment("", "", "", "it_IT.UTF-8");
-    EXPECT_EQ(gettext(QStringLiteral("Connect")), QStringLiteral("Verbinden"));
+    EXPECT_EQ(GetCatalogueLanguage(), QStringLiteral("it"));
 }
 
 // Lookups on a worker (the upload task) stay valid while the UI thread switches languages.
