@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <malloc.h>
 #include <thread>
 #include <utility>
 
@@ -279,6 +280,22 @@ TEST_F(GNUGetTextLanguageTest, WithoutAChoiceTheProgramIsEnglish)
     EXPECT_EQ(gettext(QStringLiteral("Connect")), QStringLiteral("Connetti"));
     EXPECT_EQ(GetCurrentLanguage(), QStringLiteral("it_IT"));
     EXPECT_EQ(GetCatalogueLanguage(), QStringLiteral("it"));
+}
+
+// Lookups run for every status bar and grid text on every tick: a hit, and a miss, allocate nothing.
+TEST_F(GNUGetTextLanguageTest, LookupsDoNotAllocate)
+{
+    UseLanguage(QStringLiteral("de"));
+    const QString hit = QStringLiteral("Connection with Machine Server");
+    const QString miss = QStringLiteral("No entry for this text");
+    QString result = gettext(hit);
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 1000; ++i) {
+        result = gettext(hit);
+        result = gettext(miss);
+    }
+    EXPECT_EQ(mallinfo2().uordblks, before);
+    EXPECT_EQ(gettext(hit), QStringLiteral("Verbindung mit dem Maschinenserver"));
 }
 
 // Lookups on a worker (the upload task) stay valid while the UI thread switches languages.
