@@ -1,3 +1,4 @@
+#include "support/TestUtils.h"
 #include "workorders/model/XMLMemento.h"
 
 #include <QBuffer>
@@ -13,25 +14,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-static void PrintTo(const QString& Text, std::ostream* Out)
-{
-    *Out << '"' << Text.toStdString() << '"';
-}
-
 namespace {
-
-QByteArray ReadAll(const QString& FileName)
-{
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString& FileName, const QByteArray& Bytes)
-{
-    QFile file(FileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(Bytes), Bytes.size());
-}
 
 QString RawText(const IMementoPtr& Memento)
 {

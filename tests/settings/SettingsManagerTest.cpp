@@ -1,3 +1,4 @@
+#include "support/TestUtils.h"
 #include "settings/SettingsManager.h"
 #include "settings/GNUGetTextUtils.h"
 #include "settings/SEncDec.h"
@@ -8,25 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& Text, std::ostream* Out)
-{
-    *Out << '"' << Text.toStdString() << '"';
-}
-
 namespace {
-
-QByteArray ReadAll(const QString& FileName)
-{
-    QFile file(FileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString& FileName, const QByteArray& Bytes)
-{
-    QFile file(FileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(Bytes), Bytes.size());
-}
 
 void ExpectDefaults(const TSettingsManager& s)
 {

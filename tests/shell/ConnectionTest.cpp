@@ -4,7 +4,7 @@
 #include "controls/SVGImagesRepository.h"
 #include "controls/SVGWorkOrderImagesRepository.h"
 #include "settings/SettingsManager.h"
-#include "shell/DesktopView.h"
+#include "DesktopFixture.h"
 #include "views/WorkOrderActiveFrame.h"
 #include "workorders/management/WorkOrderManager.h"
 #include "support/TestPeers.h"
@@ -21,28 +21,13 @@
 
 namespace
 {
-class ConnectionTest : public ::testing::Test
+class ConnectionTest : public TDesktopFixture
 {
 protected:
-    void SetUp() override
-    {
-        CreateSVGImagesRepository();
-        CreateSVGWorkOrderImagesRepository();
-        SetMessagePresenter([this](const TMessageRequest& request) {
-            Messages.append(request);
-            if (OnMessage)
-                OnMessage();
-            return 100;
-        });
-        ASSERT_TRUE(Folder.isValid());
-    }
     void TearDown() override
     {
-        View.reset();
         Machine.Close();
-        SetMessagePresenter({});
-        DestroySVGWorkOrderImagesRepository();
-        DestroySVGImagesRepository();
+        TDesktopFixture::TearDown();
     }
     void StartMachine(bool tls = false)
     {
@@ -58,7 +43,7 @@ protected:
     // Start-up reads the settings file, so the connection settings are set once the window exists.
     TDesktopView& Open()
     {
-        View = std::make_unique<TDesktopView>(Folder.path());
+        TDesktopFixture::Open();
         SettingsManager->MachineControlHostIP = QStringLiteral("127.0.0.1");
         SettingsManager->APIServerListenPort = Port;
         SettingsManager->APIServerSecurityPolicy = Policy;
@@ -68,13 +53,9 @@ protected:
     void Press(TDesktopView& view) { view.ConnectionAction->trigger(); }
     void Tick(TDesktopView& view) { view.UpdateTimerTimer(); }
 
-    QTemporaryDir Folder;
     TMachineSimulator Machine;
     quint16 Port = ClosedPort();
     TConnectionSecurityPolicy Policy = cnsp_None;
-    QList<TMessageRequest> Messages;
-    std::function<void()> OnMessage;
-    std::unique_ptr<TDesktopView> View;
 };
 
 const QString Prefix = QStringLiteral("Connection with Machine Server : ");

@@ -3,6 +3,7 @@
 #include "controls/SVGImagesRepository.h"
 #include "controls/SVGWorkOrderImagesRepository.h"
 #include "shell/DesktopView.h"
+#include "DesktopFixture.h"
 #include "shell/ExeInfo.h"
 #include "support/TestUtils.h"
 
@@ -20,36 +21,10 @@
 
 namespace
 {
-class DesktopViewTest : public ::testing::Test
+class DesktopViewTest : public TDesktopFixture
 {
 protected:
-    void SetUp() override
-    {
-        CreateSVGImagesRepository();
-        CreateSVGWorkOrderImagesRepository();
-        SetMessagePresenter([this](const TMessageRequest& request) {
-            Messages.append(request);
-            return 100;
-        });
-        ASSERT_TRUE(Folder.isValid());
-    }
-    void TearDown() override
-    {
-        View.reset();
-        SetMessagePresenter({});
-        DestroySVGWorkOrderImagesRepository();
-        DestroySVGImagesRepository();
-    }
-    TDesktopView& Open()
-    {
-        View = std::make_unique<TDesktopView>(Folder.path());
-        return *View;
-    }
     QString FilePath(const QString& name) const { return QDir(Folder.path()).filePath(name); }
-
-    QTemporaryDir Folder;
-    QList<TMessageRequest> Messages;
-    std::unique_ptr<TDesktopView> View;
 };
 
 int VisiblePanels(const TDesktopView& view, TActivePage* shown)

@@ -22,11 +22,6 @@
 
 namespace {
 
-QString Text(const char* S)
-{
-    return QString::fromUtf8(S);
-}
-
 // One order as the machine's state file holds it.
 QJsonObject MachineOrder(const char* Code, int Revision, int State, const char* Notes = "")
 {

@@ -1,3 +1,4 @@
+#include "support/TestUtils.h"
 #include "workorders/management/WorkOrderManager.h"
 
 #include <QDir>
@@ -5,32 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Readable failure messages.
-static void PrintTo(const QString& S, std::ostream* Out)
-{
-    *Out << '"' << S.toStdString() << '"';
-}
 #include <thread>
 
 namespace {
-
-QString Text(const char* S)
-{
-    return QString::fromUtf8(S);
-}
-
-QByteArray ReadAll(const QString& FileName)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& FileName, const QByteArray& Bytes)
-{
-    QDir().mkpath(QFileInfo(FileName).absolutePath());
-    QFile File(FileName);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size();
-}
 
 // Every file and folder under Root, relative, sorted.
 QStringList Tree(const QString& Root)

@@ -1,3 +1,4 @@
+#include "support/TestUtils.h"
 #include "workorders/model/WorkOrderTypes.h"
 #include "workorders/management/TimeUtils.h"
 #include "workorders/management/WorkOrderManager.h"
@@ -8,30 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Readable failure messages.
-static void PrintTo(const QString& S, std::ostream* Out)
-{
-    *Out << '"' << S.toStdString() << '"';
-}
-
 namespace {
-
-QString Text(const char* S)
-{
-    return QString::fromUtf8(S);
-}
-
-QByteArray ReadAll(const QString& FileName)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& FileName, const QByteArray& Bytes)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::WriteOnly) && File.write(Bytes) == Bytes.size();
-}
 
 TWorkOrderData FullRecord()
 {
