@@ -13,6 +13,10 @@ need() {
 
 need kelvane_bench_api
 need kelvane_bench_parse
+need kelvane_bench_memento
+need kelvane_bench_workorders
+need kelvane_bench_sync
+need kelvane_bench_machine_page
 
 echo "== machine round trip: TAPITCPEngineClient against a bare socket"
 "$BIN/kelvane_bench_api"
@@ -43,3 +47,19 @@ if command -v valgrind >/dev/null; then
 else
   echo "(valgrind not installed: no instruction counts)"
 fi
+echo
+
+echo "== work order file: memento save + load against bare pugixml"
+"$BIN/kelvane_bench_memento" --benchmark_color=false
+echo
+
+echo "== archive: loading and looking up work orders against bare pugixml parsing"
+"$BIN/kelvane_bench_workorders" --benchmark_color=false
+echo
+
+echo "== synchroniser: one pass over 1,000 and 10,000 unchanged orders"
+bash "$(dirname "$0")/../tests/sync/bench_sync.sh" "$BIN"
+echo
+
+echo "== machine page: one polling tick against the same requests on a bare socket"
+QT_QPA_PLATFORM=offscreen "$BIN/kelvane_bench_machine_page" 300

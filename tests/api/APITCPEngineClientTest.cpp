@@ -2,6 +2,7 @@
 
 #include "MachineSimulator.h"
 #include "api/APIClientTestAccess.h"
+#include "support/TestPeers.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,42 +16,6 @@
 namespace {
 
 using Access = TAPITCPEngineClientTestAccess;
-
-// A self-signed certificate and key, made once for every TLS test.
-class TTestCertificate
-{
-public:
-    static const TTestCertificate& Get()
-    {
-        static TTestCertificate Instance;
-        return Instance;
-    }
-    QString CertificateFile() const { return FDir.filePath(QStringLiteral("cert.pem")); }
-    QString KeyFile() const { return FDir.filePath(QStringLiteral("key.pem")); }
-    bool Ok() const { return FOk; }
-
-private:
-    TTestCertificate()
-    {
-        QProcess Openssl;
-        Openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                       QStringLiteral("3650"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                       QStringLiteral("-keyout"), KeyFile(), QStringLiteral("-out"), CertificateFile()});
-        FOk = Openssl.waitForFinished(60000) && Openssl.exitCode() == 0;
-    }
-    QTemporaryDir FDir;
-    bool FOk = false;
-};
-
-// A port on which nothing listens.
-quint16 ClosedPort()
-{
-    QTcpServer Server;
-    Server.listen(QHostAddress::LocalHost, 0);
-    return Server.serverPort();
-}
 
 class APIClient : public ::testing::Test
 {
