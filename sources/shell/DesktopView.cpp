@@ -19,8 +19,8 @@
 #include "workorders/management/WorkOrderRemoteManager.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,8 +32,7 @@
 #include <QVBoxLayout>
 #include <clocale>
 
-namespace
-{
+namespace {
 const QColor PageButtonEnabledColor(0xF2, 0xF2, 0xF2);
 const QColor PageButtonDisabledColor(0x60, 0x60, 0x60);
 const QColor MarkedBorderColor(0xF2, 0xF2, 0xF2);
@@ -179,8 +178,8 @@ void TDesktopView::BuildForm()
     auto* areaLayout = new QVBoxLayout(MainArea);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     areaLayout->setSpacing(0);
-    const char* panelNames[7] = {"ViewMachinePanel",       "ViewListPanel",    "ViewArchivePanel", "ViewReportsPanel",
-                                 "ViewFTPSendPanel",       "ViewAlarmsPanel",  "ViewSettingsPanel"};
+    const char* panelNames[7] = {"ViewMachinePanel", "ViewListPanel",   "ViewArchivePanel", "ViewReportsPanel",
+                                 "ViewFTPSendPanel", "ViewAlarmsPanel", "ViewSettingsPanel"};
     for (int i = 0; i < 7; ++i) {
         FPagePanels[i] = new QWidget(MainArea);
         FPagePanels[i]->setObjectName(QLatin1String(panelNames[i]));
@@ -204,44 +203,42 @@ void TDesktopView::BuildForm()
     connect(UpdateTimer, &QTimer::timeout, this, &TDesktopView::UpdateTimerTimer);
 
     // Command bar: design positions; the right-hand group is re-laid out on every resize.
-    ConnectionButton = AddCommandButton(ConnectionAction, QStringLiteral("Connection"), QStringLiteral("Connect"),
-                                        QStringLiteral("connection"), 16);
+    ConnectionButton =
+        AddCommandButton(ConnectionAction, QStringLiteral("Connection"), QStringLiteral("connection"), 16);
     ShapeDivider01 = AddDivider(QStringLiteral("ShapeDivider01"), 96);
-    ViewMachineButton = AddCommandButton(ViewMachineAction, QStringLiteral("ViewMachine"), QStringLiteral("Machine"),
-                                         QStringLiteral("show-3d-view"), 113);
+    ViewMachineButton =
+        AddCommandButton(ViewMachineAction, QStringLiteral("ViewMachine"), QStringLiteral("show-3d-view"), 113);
     ViewWorkOrderListButton = AddCommandButton(ViewWorkOrderListAction, QStringLiteral("ViewWorkOrderList"),
-                                               QStringLiteral("List"), QStringLiteral("work-order-list"), 183);
+                                               QStringLiteral("work-order-list"), 183);
     ViewWorkOrderArchiveButton = AddCommandButton(ViewWorkOrderArchiveAction, QStringLiteral("ViewWorkOrderArchive"),
-                                                  QStringLiteral("Archive"), QStringLiteral("work-order-archive"), 253);
+                                                  QStringLiteral("work-order-archive"), 253);
     ViewWorkOrderReportsButton = AddCommandButton(ViewWorkOrderReportsAction, QStringLiteral("ViewWorkOrderReports"),
-                                                  QStringLiteral("Reports"), QStringLiteral("work-order-reports"), 323);
-    ViewFTPSendButton = AddCommandButton(ViewFTPSendAction, QStringLiteral("ViewFTPSend"), QStringLiteral("FTP Send"),
-                                         QStringLiteral("ftp-files-transfer"), 517);
+                                                  QStringLiteral("work-order-reports"), 323);
+    ViewFTPSendButton =
+        AddCommandButton(ViewFTPSendAction, QStringLiteral("ViewFTPSend"), QStringLiteral("ftp-files-transfer"), 517);
     ShapeDivider02 = AddDivider(QStringLiteral("ShapeDivider02"), 600);
-    ViewAlarmsButton = AddCommandButton(ViewAlarmsAction, QStringLiteral("ViewAlarms"), QStringLiteral("Alarms"),
-                                        QStringLiteral("alarms"), 815);
-    ViewSettingsButton = AddCommandButton(ViewSettingsAction, QStringLiteral("ViewSettings"), QStringLiteral("Settings"),
-                                          QStringLiteral("settings-b"), 885);
+    ViewAlarmsButton = AddCommandButton(ViewAlarmsAction, QStringLiteral("ViewAlarms"), QStringLiteral("alarms"), 815);
+    ViewSettingsButton =
+        AddCommandButton(ViewSettingsAction, QStringLiteral("ViewSettings"), QStringLiteral("settings-b"), 885);
     ShapeDivider03 = AddDivider(QStringLiteral("ShapeDivider03"), 965);
-    ViewAboutButton = AddCommandButton(ViewAboutAction, QStringLiteral("ViewAbout"), QStringLiteral("About"),
-                                       QStringLiteral("about"), 982);
+    ViewAboutButton = AddCommandButton(ViewAboutAction, QStringLiteral("ViewAbout"), QStringLiteral("about"), 982);
 
     ConnectionAction->setProperty("Category", QStringLiteral("Main"));
     connect(ConnectionAction, &QAction::triggered, this, [this] { ActionMainExecute(ConnectionAction); });
-    for (auto* action : {ViewMachineAction, ViewWorkOrderListAction, ViewWorkOrderArchiveAction,
-                         ViewWorkOrderReportsAction, ViewFTPSendAction, ViewAlarmsAction, ViewSettingsAction,
-                         ViewAboutAction}) {
+    for (auto* action :
+         {ViewMachineAction, ViewWorkOrderListAction, ViewWorkOrderArchiveAction, ViewWorkOrderReportsAction,
+          ViewFTPSendAction, ViewAlarmsAction, ViewSettingsAction, ViewAboutAction}) {
         action->setProperty("Category", QStringLiteral("View"));
         connect(action, &QAction::triggered, this, [this, action] { ActionViewExecute(action); });
     }
 }
 
-TAggButton* TDesktopView::AddCommandButton(TAggButtonAction*& Action, const QString& Name, const QString& Caption,
-                                           const QString& Icon, int Left)
+TAggButton* TDesktopView::AddCommandButton(TAggButtonAction*& Action, const QString& Name, const QString& Icon,
+                                           int Left)
 {
     Action = new TAggButtonAction(this);
+    // The caption comes from the language callback.
     Action->setObjectName(Name + QStringLiteral("Action"));
-    Action->setText(Caption);
     // Actions start without caption while buttons keep theirs: the link only passes equal values on.
     Action->SetShowCaption(false);
 
@@ -318,7 +315,7 @@ bool TDesktopView::FormCreate()
     FWorkOrderReportsFrame = new TWorkOrderReportsFrame(this);
     FFTPSendFrame = new TFTPSendFrame(this);
     FAlarmsFrame = new TAlarmsFrame(this);
-    TViewFrame* filled[] = {FWorkOrderActiveFrame, FWorkOrderListFrame, FWorkOrderArchiveFrame,
+    TViewFrame* filled[] = {FWorkOrderActiveFrame,  FWorkOrderListFrame, FWorkOrderArchiveFrame,
                             FWorkOrderReportsFrame, FFTPSendFrame,       FAlarmsFrame};
     for (int i = 0; i < 6; ++i) {
         filled[i]->setParent(FPagePanels[i]);
@@ -335,9 +332,9 @@ bool TDesktopView::FormCreate()
     UpdateTimer->start();
     UpdateTimerTimer();
 
-    for (auto* button : {ViewMachineButton, ViewWorkOrderListButton, ViewWorkOrderArchiveButton,
-                         ViewWorkOrderReportsButton, ViewFTPSendButton, ViewAlarmsButton, ViewSettingsButton,
-                         ViewAboutButton}) {
+    for (auto* button :
+         {ViewMachineButton, ViewWorkOrderListButton, ViewWorkOrderArchiveButton, ViewWorkOrderReportsButton,
+          ViewFTPSendButton, ViewAlarmsButton, ViewSettingsButton, ViewAboutButton}) {
         button->SetCaptionDisabledColor(PageButtonDisabledColor);
         button->SetCaptionEnabledColor(PageButtonEnabledColor);
         button->SetImageDisabledColor(PageButtonDisabledColor);
@@ -350,7 +347,8 @@ bool TDesktopView::FormCreate()
         FWorkOrderArchiveFrame->WorkOrderChangesEvent(Sender, Changes);
     };
 
-    GNURetranslateManager->Add(this, [](QObject*) {});
+    // The captions are set in code, so the window's language callback sets them again.
+    GNURetranslateManager->Add(this, [this](QObject*) { RetranslateEvent(); });
     GNURetranslateManager->Retranslate();
     return true;
 }
@@ -448,8 +446,8 @@ QWidget* TDesktopView::PagePanel(TActivePage Page) const
 
 TAggButton* TDesktopView::PageButton(TActivePage Page) const
 {
-    TAggButton* buttons[7] = {ViewMachineButton,  ViewWorkOrderListButton, ViewWorkOrderArchiveButton,
-                              ViewWorkOrderReportsButton, ViewFTPSendButton, ViewAlarmsButton,
+    TAggButton* buttons[7] = {ViewMachineButton,          ViewWorkOrderListButton, ViewWorkOrderArchiveButton,
+                              ViewWorkOrderReportsButton, ViewFTPSendButton,       ViewAlarmsButton,
                               ViewSettingsButton};
     return Page <= acpg_Settings ? buttons[Page] : nullptr;
 }
@@ -475,13 +473,27 @@ void TDesktopView::SetActivePage(TActivePage Page)
     UpdateTimerTimer();
 }
 
+void TDesktopView::RetranslateEvent()
+{
+    const std::pair<QAction*, const char*> captions[] = {
+        {ViewMachineAction, "Machine"},          {ViewWorkOrderListAction, "List"},
+        {ViewWorkOrderArchiveAction, "Archive"}, {ViewWorkOrderReportsAction, "Reports"},
+        {ViewFTPSendAction, "FTP Send"},         {ViewAlarmsAction, "Alarms"},
+        {ViewSettingsAction, "Settings"},        {ViewAboutAction, "About"}};
+    for (const auto& [action, caption] : captions)
+        action->setText(gettext(QLatin1String(caption)));
+    ActionMainUpdate();
+}
+
 void TDesktopView::ActionViewExecute(QAction* Sender)
 {
-    const std::pair<QAction*, TActivePage> pages[] = {
-        {ViewMachineAction, acpg_Machine},         {ViewWorkOrderListAction, acpg_WorkOrderList},
-        {ViewWorkOrderArchiveAction, acpg_WorkOrderArchive}, {ViewWorkOrderReportsAction, acpg_WorkOrderReports},
-        {ViewFTPSendAction, acpg_FTPSend},         {ViewAlarmsAction, acpg_Alarms},
-        {ViewSettingsAction, acpg_Settings}};
+    const std::pair<QAction*, TActivePage> pages[] = {{ViewMachineAction, acpg_Machine},
+                                                      {ViewWorkOrderListAction, acpg_WorkOrderList},
+                                                      {ViewWorkOrderArchiveAction, acpg_WorkOrderArchive},
+                                                      {ViewWorkOrderReportsAction, acpg_WorkOrderReports},
+                                                      {ViewFTPSendAction, acpg_FTPSend},
+                                                      {ViewAlarmsAction, acpg_Alarms},
+                                                      {ViewSettingsAction, acpg_Settings}};
     for (const auto& [action, page] : pages) {
         if (Sender == action) {
             SetActivePage(page);
@@ -522,7 +534,8 @@ void TDesktopView::ShowConnectionFailureMessage()
 {
     const QString crlf = QStringLiteral("\r\n");
     const QString content =
-        gettext(QStringLiteral("The connection with the Machine could not be obtained for one of the following reasons:")) +
+        gettext(
+            QStringLiteral("The connection with the Machine could not be obtained for one of the following reasons:")) +
         crlf + crlf + gettext(QStringLiteral(" · The Machine's NC Control Software is not running.")) + crlf +
         gettext(QStringLiteral(" · The Connection Settings do not match the Machine's Settings.")) + crlf +
         gettext(QStringLiteral(" · The Machine is on a different Local Network.")) + crlf +

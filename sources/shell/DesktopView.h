@@ -123,8 +123,7 @@ protected:
 
 private:
     void BuildForm();
-    TAggButton* AddCommandButton(TAggButtonAction*& Action, const QString& Name, const QString& Caption,
-                                 const QString& Icon, int Left);
+    TAggButton* AddCommandButton(TAggButtonAction*& Action, const QString& Name, const QString& Icon, int Left);
     QFrame* AddDivider(const QString& Name, int Left);
     bool FormCreate();
     void FormDestroy();
@@ -135,6 +134,7 @@ private:
     void ShowConnectionFailureMessage();
     void ShowVersionMismatchMessage(const QString& FoundVersion);
     void UpdateActions();
+    void RetranslateEvent();
 
     TActivePage FActivePage = acpg_Machine;
     TAlarmsFrame* FAlarmsFrame = nullptr;

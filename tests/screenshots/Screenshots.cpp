@@ -5,6 +5,7 @@
 #include "controls/DialogUtils.h"
 #include "controls/SVGImagesRepository.h"
 #include "controls/SVGWorkOrderImagesRepository.h"
+#include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsManager.h"
 #include "shell/DesktopView.h"
 #include "views/MachineInfoFrame.h"
@@ -60,6 +61,13 @@ int main(int argc, char** argv)
         view.show();
         WaitFor([] { return false; }, 200);
         ok &= Save(view, out, QStringLiteral("main-window"));
+
+        ChangeApplicationLanguage(QStringLiteral("it"));
+        GNURetranslateManager->Retranslate();
+        WaitFor([] { return false; }, 400);
+        ok &= Save(view, out, QStringLiteral("main-window-it"));
+        ChangeApplicationLanguage(QStringLiteral("en"));
+        GNURetranslateManager->Retranslate();
 
         const std::pair<QAction*, const char*> pages[] = {
             {view.ViewMachineAction, "machine-page-disconnected"},        {view.ViewWorkOrderListAction, "page-list"},

@@ -4,7 +4,10 @@
 #include "controls/SVGWorkOrderImagesRepository.h"
 #include "shell/DesktopView.h"
 #include "DesktopFixture.h"
+#include "controls/HTMLUtils.h"
+#include "settings/GNUGetTextUtils.h"
 #include "shell/ExeInfo.h"
+#include "views/NoticeFrame.h"
 #include "support/TestUtils.h"
 
 #include <QCoreApplication>
@@ -216,4 +219,28 @@ TEST(DesktopViewProgram, TerminationSignalClosesTheWindowAndSavesSettings)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("kelvane1.xml"))));
+}
+
+TEST_F(DesktopViewTest, SwitchesToItalianAndBackWhileRunning)
+{
+    auto& view = Open();
+    view.show();
+    view.ViewAlarmsAction->trigger();
+    auto* alarms = static_cast<TNoticeFrame*>(view.PageFrame(acpg_Alarms));
+
+    ChangeApplicationLanguage(QStringLiteral("it"));
+    GNURetranslateManager->Retranslate();
+    view.UpdateTimerTimer();
+    EXPECT_EQ(view.StatusText(), QStringLiteral("Connessione con il server della macchina : DISCONNESSO"));
+    EXPECT_TRUE(alarms->ViewNoticeLabel->HTMLText().contains(QStringLiteral("FUNZIONALITÀ NON ANCORA SUPPORTATA")));
+    EXPECT_EQ(view.ViewSettingsAction->text(), QStringLiteral("Impostazioni"));
+    EXPECT_EQ(view.ViewSettingsButton->Caption(), QStringLiteral("Impostazioni"));
+    EXPECT_TRUE(WaitFor([&] { return view.ConnectionAction->text() == QStringLiteral("Connetti"); }, 1000));
+
+    ChangeApplicationLanguage(QStringLiteral("en"));
+    GNURetranslateManager->Retranslate();
+    view.UpdateTimerTimer();
+    EXPECT_EQ(view.StatusText(), QStringLiteral("Connection with Machine Server : DISCONNECTED"));
+    EXPECT_TRUE(alarms->ViewNoticeLabel->HTMLText().contains(QStringLiteral("FUNCTIONALITY NOT YET SUPPORTED")));
+    EXPECT_EQ(view.ViewSettingsButton->Caption(), QStringLiteral("Settings"));
 }
