@@ -943,6 +943,8 @@ void TMachineModel::MoveAxes(int64_t Milliseconds)
     const int Step = int(Milliseconds * 20);
     FSpindleActual =
         FSpindleActual < Target ? qMin(Target, FSpindleActual + Step) : qMax(Target, FSpindleActual - Step);
+    // 1 stopped, 2 clockwise: programs here always cut turning clockwise.
+    FSpindleDirection = FSpindleActual > 0 ? 2 : 1;
     if (!Running) {
         FVelocity.fill(0);
         return;

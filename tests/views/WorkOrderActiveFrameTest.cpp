@@ -1,6 +1,7 @@
 #include "api/APITCPEngineClient.h"
 #include "controls/HTMLUtils.h"
 #include "support/TestUtils.h"
+#include "controls/AggButtons.h"
 #include "views/MachineInfoFrame.h"
 #include "views/WorkOrderActiveFrame.h"
 #include "workorders/management/WorkOrderManager.h"
@@ -166,6 +167,12 @@ TEST_F(WorkOrderActiveFrameTest, MachineViewFollowsTheMachine)
         return view->MachineStateValue->text() == QStringLiteral("RUN");
     }));
     EXPECT_EQ(view->FileNameValue->text(), QStringLiteral("bracket.nc"));
+    // The spindle turns clockwise while cutting: that button is framed in orange, the other one is not.
+    EXPECT_TRUE(WaitFor([&] {
+        page.UpdateObjects();
+        return view->Main01Button->ButtonBorderColor() == QColor(0xFF, 0x80, 0x00);
+    }));
+    EXPECT_EQ(view->Main02Button->ButtonBorderColor(), QColor(0xE1, 0xE1, 0xE1));
     EXPECT_TRUE(view->AWOLabel->text().startsWith(QStringLiteral("Work Origin - G5")));
     // A running machine with every record present writes real values, not the grey of missing data.
     EXPECT_NE(view->VELIValue->palette().color(QPalette::WindowText), QColor(0xE1, 0xE1, 0xE1));
