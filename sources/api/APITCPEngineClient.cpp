@@ -165,13 +165,8 @@ QByteArray TAPITCPEngineClient::SendRequestBytes(const QString& Request)
 
     const QDeadlineTimer Deadline(FRequestTimeout < 0 ? -1 : FRequestTimeout);
     FClient->write(ToSevenBit(Request) + "\r\n");
-    while (FClient->bytesToWrite() > 0) {
-        if (!FClient->waitForBytesWritten(int(Deadline.remainingTime()))) {
-            if (FClient->state() != QAbstractSocket::ConnectedState)
-                throw EAPIConnectionError("connection closed while writing");
-            return {};
-        }
-    }
+    // A request line fits the socket buffer: hand it over now; anything left is written while waiting to read.
+    FClient->flush();
 
     const qint64 Limit = qint64(FMaxLineLength);
     for (;;) {
