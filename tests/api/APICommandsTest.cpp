@@ -1,4 +1,5 @@
 #include "api/APITCPEngineClient.h"
+#include "api/LiveMachine.h"
 
 #include "MachineSimulator.h"
 
@@ -10,22 +11,12 @@
 
 namespace {
 
-class MachineCommands : public ::testing::Test
+class MachineCommands : public TLiveMachineTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Files.isValid());
-        ASSERT_TRUE(TMachineSimulator::WriteSamplePrograms(Files.path()));
-        Machine.SetFilesFolder(Files.path());
-        Machine.SetSpeed(100);
-        ASSERT_TRUE(Machine.Listen());
-        Client.SetPort(Machine.ServerPort());
-        Client.SetRequestTimeout(3000);
-        Client.SetActive(true);
-        ASSERT_TRUE(Client.Active());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Client.GetCNCInfo().StateMachine == 5; }, 5000));
-        Machine.SetSpeed(1);
+        TLiveMachineTest::SetUp();
         Machine.ClearReceivedRequests();
     }
 
@@ -34,10 +25,6 @@ protected:
         const QList<QByteArray> Requests = Machine.ReceivedRequests();
         return Requests.isEmpty() ? QByteArray() : Requests.last();
     }
-
-    QTemporaryDir Files;
-    TMachineSimulator Machine;
-    TAPITCPEngineClient Client;
 };
 
 struct TRequestCase

@@ -1,4 +1,5 @@
 #include "api/APITCPEngineClient.h"
+#include "api/LiveMachine.h"
 
 #include "MachineSimulator.h"
 #include "api/APIClientTestAccess.h"
@@ -18,25 +19,9 @@ using Access = TAPITCPEngineClientTestAccess;
 using nlohmann::json;
 
 // A live machine with one work order that has a log, and a client connected to it.
-class MachineQueries : public ::testing::Test
+class MachineQueries : public TLiveMachineTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Files.isValid());
-        ASSERT_TRUE(TMachineSimulator::WriteSamplePrograms(Files.path()));
-        Machine.SetFilesFolder(Files.path());
-        // Past the controller's start-up quickly.
-        Machine.SetSpeed(100);
-        ASSERT_TRUE(Machine.Listen());
-        Client.SetPort(Machine.ServerPort());
-        Client.SetRequestTimeout(3000);
-        Client.SetActive(true);
-        ASSERT_TRUE(Client.Active());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Client.GetCNCInfo().StateMachine == 5; }, 5000));
-        Machine.SetSpeed(1);
-    }
-
     void TearDown() override { Machine.SetReplyFilter({}); }
 
     // The machine's reply to Request, parsed.
@@ -61,10 +46,6 @@ protected:
         for (uint32_t State : {2u, 3u, 4u, 3u})
             ASSERT_TRUE(Client.SetWorkOrderState(Code, State)) << State;
     }
-
-    QTemporaryDir Files;
-    TMachineSimulator Machine;
-    TAPITCPEngineClient Client;
 };
 
 struct TQueryCase
