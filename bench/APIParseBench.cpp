@@ -7,6 +7,8 @@
 #include "MachineShared.h"
 #include "api/APITCPEngineClient.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -64,22 +66,6 @@ void Case(benchmark::State& State, const char* Name)
             return;
         }
 }
-
-class TMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    // Plain text: the output usually goes to a log.
-    TMedianReporter() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, double> Medians;
-
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
-                Medians[R.run_name.function_name] = R.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "api/APIClientTestAccess.h"
 #include "api/APITCPEngineClient.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,16 +24,21 @@ namespace {
 TMachineSimulator* Simulator = nullptr;
 const QString Request = QStringLiteral(R"({"get":"system.info"})");
 
-void ClientGetSystemInfo(benchmark::State& State)
+bool Connect(TAPITCPEngineClient& Client, benchmark::State& State)
 {
-    TAPITCPEngineClient Client;
     Client.SetPort(Simulator->ServerPort());
     Client.SetRequestTimeout(5000);
     Client.SetActive(true);
-    if (!Client.Active()) {
+    if (!Client.Active())
         State.SkipWithError("cannot connect");
+    return Client.Active();
+}
+
+void ClientGetSystemInfo(benchmark::State& State)
+{
+    TAPITCPEngineClient Client;
+    if (!Connect(Client, State))
         return;
-    }
     for (auto _ : State) {
         const TAPISystemInfo Info = Client.GetSystemInfo();
         if (!Info.HasData) {
@@ -45,13 +52,8 @@ void ClientGetSystemInfo(benchmark::State& State)
 void ClientSendRequest(benchmark::State& State)
 {
     TAPITCPEngineClient Client;
-    Client.SetPort(Simulator->ServerPort());
-    Client.SetRequestTimeout(5000);
-    Client.SetActive(true);
-    if (!Client.Active()) {
-        State.SkipWithError("cannot connect");
+    if (!Connect(Client, State))
         return;
-    }
     for (auto _ : State) {
         const QString Reply = TAPITCPEngineClientTestAccess::SendRequest(Client, Request);
         if (Reply.isEmpty()) {
@@ -97,22 +99,6 @@ void BareSocket(benchmark::State& State)
     }
     ::close(Socket);
 }
-
-class TMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    // Plain text: the output usually goes to a log.
-    TMedianReporter() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, double> Medians;
-
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
-                Medians[R.run_name.function_name] = R.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Console output as usual, plus the median of every repeated benchmark for the closing comparison.
+class TMedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    // Plain text: the output usually goes to a log.
+    TMedianReporter() : ConsoleReporter(OO_Tabular) {}
+    std::map<std::string, double> Medians;
+
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const Run& R : Runs)
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+                Medians[R.run_name.function_name] = R.GetAdjustedRealTime();
+    }
+};
