@@ -797,8 +797,8 @@ bool TMachineModel::ChangeOrderState(TOrder& Order, int NewState, QString& Error
     }
     const QString Code = Order.Code;
     if (FShared.Verbose) {
-        static const char* const Names[] = {"draft",   "edit",    "released",  "ready",
-                                            "active",  "running", "completed", "archived"};
+        static const char* const Names[] = {"draft",  "edit",    "released",  "ready",
+                                            "active", "running", "completed", "archived"};
         std::fprintf(stderr, "work order %s: %s -> %s\n", qPrintable(Code), Names[Order.State], Names[NewState]);
     }
     Order.State = NewState;

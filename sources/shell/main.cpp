@@ -14,8 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 int SignalPipe[2] = {-1, -1};
 
 void OnTerminationSignal(int)

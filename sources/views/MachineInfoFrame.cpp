@@ -13,8 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
-namespace
-{
+namespace {
 constexpr int ColumnLefts[4] = {31, 185, 339, 524};
 constexpr int FirstRowTop = 19;
 constexpr int RowPitch = 30;
@@ -223,8 +222,8 @@ void TMachineInfoFrame::UpdateObjects()
     const TAPICNCInfo& cnc = context.CNCInfo;
     const TAPIAxesInfo& axes = context.AxesInfo;
 
-    const bool complete = cnc.HasData && axes.HasData && context.CompileInfo.HasData &&
-                          context.EnabledCommands.HasData && work.HasData;
+    const bool complete =
+        cnc.HasData && axes.HasData && context.CompileInfo.HasData && context.EnabledCommands.HasData && work.HasData;
     const int32_t s = complete ? cnc.StateMachine : 0;
 
     const TAPIAxesData* columns[4] = {&axes.MachinePosition, &axes.ProgramPosition, nullptr, &axes.WorkingOffset};
@@ -270,9 +269,9 @@ void TMachineInfoFrame::UpdateObjects()
     QFont fileFont = FileNameValue->font();
     fileFont.setItalic(fileName.isEmpty());
     FileNameValue->setFont(fileFont);
-    SetTextIfChanged(FileNameValue, fileName.isEmpty()
-                                        ? QStringLiteral("< ") + gettext(QStringLiteral("Unnamed")) + QStringLiteral(" >")
-                                        : fileName);
+    SetTextIfChanged(FileNameValue, fileName.isEmpty() ? QStringLiteral("< ") + gettext(QStringLiteral("Unnamed")) +
+                                                             QStringLiteral(" >")
+                                                       : fileName);
 
     SetTextIfChanged(FileTimingsValue, TimingsText(work.PlannedTime, work.WorkedTime));
     ApplyBar(FileTimingsProgress,

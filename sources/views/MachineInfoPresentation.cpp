@@ -4,8 +4,7 @@
 
 #include <QStringList>
 
-namespace
-{
+namespace {
 QString Format(const char* Pattern, double Value)
 {
     return QString::asprintf(Pattern, Value);
@@ -90,7 +89,8 @@ QColor ToolLineColor(int32_t StateMachine)
 QString ToolLineHTML(int32_t StateMachine, int32_t UnitsMode, int32_t ToolId, int32_t ToolSlot, bool ToolSlotEnabled,
                      double OffsetX, double OffsetY, double OffsetZ)
 {
-    QString html = QStringLiteral("<P align=\"right\"><FONT color=\"#%1\">").arg(ColorToHTMLHex(ToolLineColor(StateMachine)));
+    QString html =
+        QStringLiteral("<P align=\"right\"><FONT color=\"#%1\">").arg(ColorToHTMLHex(ToolLineColor(StateMachine)));
     html += ToolSlotEnabled ? QString::asprintf("T%d Slot:%d -", ToolId, ToolSlot) : QString::asprintf("T%d -", ToolId);
     const std::pair<char, double> offsets[] = {{'X', OffsetX}, {'Y', OffsetY}, {'Z', OffsetZ}};
     for (const auto& [axis, value] : offsets) {

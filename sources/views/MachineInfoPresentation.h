@@ -7,8 +7,7 @@
 // What the machine information view shows, computed from the machine's values alone, so every rule can be
 // checked without a machine or a paint.
 
-namespace MachineInfoColors
-{
+namespace MachineInfoColors {
 inline const QColor NoData(0xE1, 0xE1, 0xE1);
 inline const QColor Simulator(0x00, 0x00, 0xFF);
 inline const QColor Normal(0x00, 0x00, 0x00);

@@ -22,8 +22,9 @@ TNoticeFrame::TNoticeFrame(QWidget* Owner, QSize DesignSize) : TViewFrame(Owner)
 
 void TNoticeFrame::RetranslateEvent(QObject*)
 {
-    const QString text = QStringLiteral("<P align=\"center\"><FONT  size=\"12\" face=\"Roboto Black\"><B>%1</FONT></B></P>")
-                             .arg(gettext(QStringLiteral("FUNCTIONALITY NOT YET SUPPORTED")));
+    const QString text =
+        QStringLiteral("<P align=\"center\"><FONT  size=\"12\" face=\"Roboto Black\"><B>%1</FONT></B></P>")
+            .arg(gettext(QStringLiteral("FUNCTIONALITY NOT YET SUPPORTED")));
     SetHTMLLabelText(text, ViewNoticeLabel, false);
     UpdateConfiguration();
 }

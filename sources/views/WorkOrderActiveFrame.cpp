@@ -14,8 +14,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 const QColor GridLineColor(0xD4, 0xD4, 0xD4);
 const QColor EvenRowColor(0xF6, 0xF6, 0xF6);
 const QColor SelectedRowColor(0xF6, 0xDC, 0xC6);
@@ -50,8 +49,7 @@ QString FileStateText(int FileState)
 
 TWorkOrderActiveFilesModel::TWorkOrderActiveFilesModel(TWorkOrderManager& Store, QObject* Parent)
     : QAbstractTableModel(Parent), FStore(Store)
-{
-}
+{}
 
 void TWorkOrderActiveFilesModel::SetOrderCode(const QString& OrderCode)
 {
@@ -161,7 +159,8 @@ TWorkOrderActiveFrame::TWorkOrderActiveFrame(QWidget* Owner, TAPITCPEngineClient
     : TViewFrame(Owner), FAPIEngineClient(APIEngineClient), FWorkOrderManager(WorkOrderManager)
 {
     resize(1021, 562);
-    const TSVGVirtualImageList* images = SVGImagesRepository ? &SVGImagesRepository->SVGWorkOrderVirtualImages : nullptr;
+    const TSVGVirtualImageList* images =
+        SVGImagesRepository ? &SVGImagesRepository->SVGWorkOrderVirtualImages : nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -210,9 +209,10 @@ TWorkOrderActiveFrame::TWorkOrderActiveFrame(QWidget* Owner, TAPITCPEngineClient
     WorkOrderFilesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     WorkOrderFilesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     WorkOrderFilesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    WorkOrderFilesGrid->setStyleSheet(QStringLiteral("QTableView { border: 1px solid #D4D4D4; gridline-color: #D4D4D4; }"
-                                                     "QHeaderView::section { background-color: #333333; color: white; "
-                                                     "border: none; }"));
+    WorkOrderFilesGrid->setStyleSheet(
+        QStringLiteral("QTableView { border: 1px solid #D4D4D4; gridline-color: #D4D4D4; }"
+                       "QHeaderView::section { background-color: #333333; color: white; "
+                       "border: none; }"));
     const int widths[] = {40, 120, 0, 120, 120, 120, 120};
     for (int column = 0; column < TWorkOrderActiveFilesModel::col_Count; ++column) {
         if (column == TWorkOrderActiveFilesModel::col_FileName)
@@ -245,18 +245,20 @@ TWorkOrderActiveFrame::~TWorkOrderActiveFrame()
 
 void TWorkOrderActiveFrame::RetranslateEvent(QObject*)
 {
-    SetHTMLLabelText(QStringLiteral("<P align=\"center\"><FONT size=\"12\" face=\"Roboto Black\"><B>%1</B></FONT><BR><BR>"
-                                    "<FONT size=\"11\" face=\"Roboto Condensed\">%2<BR><BR><IMG src=\"idx:3\"><BR><BR>%3"
-                                    "</FONT></P>")
-                         .arg(gettext(QStringLiteral("THE CONNECTION WITH THE MACHINE IS DISABLED")),
-                              gettext(QStringLiteral("Press the Connect button")),
-                              gettext(QStringLiteral("to establish a connection with the machine."))),
-                     ViewNoticeLabel, false);
-    SetHTMLLabelText(QStringLiteral("<P align=\"center\"><FONT size=\"12\" face=\"Roboto Black\"><B>%1</B></FONT><BR><BR>"
-                                    "<FONT size=\"11\" face=\"Roboto Condensed\">%2</FONT></P>")
-                         .arg(gettext(QStringLiteral("NO ACTIVE WORK ORDER AT THIS TIME")),
-                              gettext(QStringLiteral("The machine is operating in normal mode."))),
-                     WorkOrderNoticeLabel, false);
+    SetHTMLLabelText(
+        QStringLiteral("<P align=\"center\"><FONT size=\"12\" face=\"Roboto Black\"><B>%1</B></FONT><BR><BR>"
+                       "<FONT size=\"11\" face=\"Roboto Condensed\">%2<BR><BR><IMG src=\"idx:3\"><BR><BR>%3"
+                       "</FONT></P>")
+            .arg(gettext(QStringLiteral("THE CONNECTION WITH THE MACHINE IS DISABLED")),
+                 gettext(QStringLiteral("Press the Connect button")),
+                 gettext(QStringLiteral("to establish a connection with the machine."))),
+        ViewNoticeLabel, false);
+    SetHTMLLabelText(
+        QStringLiteral("<P align=\"center\"><FONT size=\"12\" face=\"Roboto Black\"><B>%1</B></FONT><BR><BR>"
+                       "<FONT size=\"11\" face=\"Roboto Condensed\">%2</FONT></P>")
+            .arg(gettext(QStringLiteral("NO ACTIVE WORK ORDER AT THIS TIME")),
+                 gettext(QStringLiteral("The machine is operating in normal mode."))),
+        WorkOrderNoticeLabel, false);
     PageControl->setTabText(0, gettext(QStringLiteral("Order Files")));
     PageControl->setTabText(1, gettext(QStringLiteral("Order Notes")));
     PageControl->setTabText(2, gettext(QStringLiteral("Operator's Notes")));

@@ -1,5 +1,5 @@
-#include "support/TestUtils.h"
 #include "workorders/model/XMLMemento.h"
+#include "support/TestUtils.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -8,9 +8,9 @@
 #include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsManager.h"
 #include "shell/DesktopView.h"
+#include "support/TestUtils.h"
 #include "views/MachineInfoFrame.h"
 #include "views/WorkOrderActiveFrame.h"
-#include "support/TestUtils.h"
 
 #include "MachineSimulator.h"
 
@@ -21,8 +21,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-namespace
-{
+namespace {
 bool Save(QWidget& Window, const QString& Folder, const QString& Name)
 {
     QCoreApplication::processEvents();
@@ -69,11 +68,13 @@ int main(int argc, char** argv)
         ChangeApplicationLanguage(QStringLiteral("en"));
         GNURetranslateManager->Retranslate();
 
-        const std::pair<QAction*, const char*> pages[] = {
-            {view.ViewMachineAction, "machine-page-disconnected"},        {view.ViewWorkOrderListAction, "page-list"},
-            {view.ViewWorkOrderArchiveAction, "page-archive"}, {view.ViewWorkOrderReportsAction, "page-reports"},
-            {view.ViewFTPSendAction, "page-ftp-send"},       {view.ViewAlarmsAction, "page-alarms"},
-            {view.ViewSettingsAction, "page-settings"}};
+        const std::pair<QAction*, const char*> pages[] = {{view.ViewMachineAction, "machine-page-disconnected"},
+                                                          {view.ViewWorkOrderListAction, "page-list"},
+                                                          {view.ViewWorkOrderArchiveAction, "page-archive"},
+                                                          {view.ViewWorkOrderReportsAction, "page-reports"},
+                                                          {view.ViewFTPSendAction, "page-ftp-send"},
+                                                          {view.ViewAlarmsAction, "page-alarms"},
+                                                          {view.ViewSettingsAction, "page-settings"}};
         for (const auto& [action, name] : pages) {
             action->trigger();
             WaitFor([] { return false; }, 100);

@@ -1,7 +1,7 @@
-#include "support/TestUtils.h"
 #include "settings/SettingsManager.h"
 #include "settings/GNUGetTextUtils.h"
 #include "settings/SEncDec.h"
+#include "support/TestUtils.h"
 #include "workorders/model/XMLMemento.h"
 
 #include <QDir>

@@ -1,14 +1,14 @@
+#include "DesktopFixture.h"
 #include "api/APITCPEngineClient.h"
 #include "controls/AggButtons.h"
 #include "controls/DialogUtils.h"
 #include "controls/SVGImagesRepository.h"
 #include "controls/SVGWorkOrderImagesRepository.h"
 #include "settings/SettingsManager.h"
-#include "DesktopFixture.h"
-#include "views/WorkOrderActiveFrame.h"
-#include "workorders/management/WorkOrderManager.h"
 #include "support/TestPeers.h"
 #include "support/TestUtils.h"
+#include "views/WorkOrderActiveFrame.h"
+#include "workorders/management/WorkOrderManager.h"
 
 #include "MachineSimulator.h"
 
@@ -19,8 +19,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace
-{
+namespace {
 class ConnectionTest : public TDesktopFixture
 {
 protected:
@@ -33,8 +32,8 @@ protected:
     {
         if (tls) {
             ASSERT_TRUE(TTestCertificate::Get().Ok());
-            ASSERT_TRUE(Machine.SetTLSFiles(TTestCertificate::Get().CertificateFile(),
-                                            TTestCertificate::Get().KeyFile()));
+            ASSERT_TRUE(
+                Machine.SetTLSFiles(TTestCertificate::Get().CertificateFile(), TTestCertificate::Get().KeyFile()));
         }
         ASSERT_TRUE(Machine.Listen());
         Port = Machine.ServerPort();
@@ -94,7 +93,8 @@ TEST_F(ConnectionTest, ConnectsPlainAndOverTLS)
         Press(view);
         EXPECT_EQ(view.ConnectionState(), apcs_Connected);
         Tick(view);
-        EXPECT_EQ(view.StatusText(), Prefix + (tls ? QStringLiteral("CONNECTED over TLS") : QStringLiteral("CONNECTED")));
+        EXPECT_EQ(view.StatusText(),
+                  Prefix + (tls ? QStringLiteral("CONNECTED over TLS") : QStringLiteral("CONNECTED")));
         EXPECT_TRUE(Messages.isEmpty());
         // Disconnect returns to the first state.
         Press(view);
@@ -244,7 +244,8 @@ TEST_F(ConnectionTest, TicksBringTheMachinesOrdersToTheMachinePage)
     }));
     EXPECT_EQ(page->ActiveOrderCode(), QStringLiteral("WO-31"));
     // Notes follow the order's data changes, which the running machine makes (new revisions).
-    EXPECT_TRUE(WaitFor([&] { return page->OrderNotesMemo->toPlainText() == QStringLiteral("Check the first piece"); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return page->OrderNotesMemo->toPlainText() == QStringLiteral("Check the first piece"); }));
     TWorkOrderData data;
     EXPECT_TRUE(view.WorkOrderManager()->GetWorkOrderDataByOrderCode(QStringLiteral("WO-31"), data));
 

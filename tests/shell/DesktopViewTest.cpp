@@ -1,14 +1,14 @@
-#include "controls/AggButtons.h"
-#include "controls/DialogUtils.h"
-#include "controls/SVGImagesRepository.h"
-#include "controls/SVGWorkOrderImagesRepository.h"
 #include "shell/DesktopView.h"
 #include "DesktopFixture.h"
+#include "controls/AggButtons.h"
+#include "controls/DialogUtils.h"
 #include "controls/HTMLUtils.h"
+#include "controls/SVGImagesRepository.h"
+#include "controls/SVGWorkOrderImagesRepository.h"
 #include "settings/GNUGetTextUtils.h"
 #include "shell/ExeInfo.h"
-#include "views/NoticeFrame.h"
 #include "support/TestUtils.h"
+#include "views/NoticeFrame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,8 +22,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 class DesktopViewTest : public TDesktopFixture
 {
 protected:
@@ -81,8 +80,9 @@ TEST_F(DesktopViewTest, EveryPageSwitchShowsOnePanelAndMarksOneButton)
 {
     auto& view = Open();
     view.show();
-    QAction* actions[] = {view.ViewMachineAction,  view.ViewWorkOrderListAction, view.ViewWorkOrderArchiveAction,
-                          view.ViewWorkOrderReportsAction, view.ViewFTPSendAction, view.ViewAlarmsAction,
+    QAction* actions[] = {view.ViewMachineAction,          view.ViewWorkOrderListAction,
+                          view.ViewWorkOrderArchiveAction, view.ViewWorkOrderReportsAction,
+                          view.ViewFTPSendAction,          view.ViewAlarmsAction,
                           view.ViewSettingsAction};
     for (int i = acpg_Machine; i <= acpg_Settings; ++i) {
         SCOPED_TRACE(i);
@@ -187,14 +187,15 @@ TEST(DesktopViewProgram, ReadOnlyFolderEndsAfterTheMessageAndWritesNothing)
     // Root ignores folder permissions, so run the program as an unprivileged user then.
     if (::geteuid() == 0)
         process.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                   QStringLiteral("--clear-groups"), program});
+                                                  QStringLiteral("--clear-groups"), program});
     else
         process.start(program, {});
     ASSERT_TRUE(process.waitForFinished(30000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_NE(process.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("Directory creation error"))) << err.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("kelvane")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("kelvane")});
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
@@ -212,7 +213,8 @@ TEST(DesktopViewProgram, TerminationSignalClosesTheWindowAndSavesSettings)
     process.start(program, {});
     ASSERT_TRUE(process.waitForStarted());
     // Wait until start-up has created the work order folder, then ask the program to end.
-    ASSERT_TRUE(WaitFor([&] { return QDir(QDir(dir.path()).filePath(QStringLiteral("work-orders"))).exists(); }, 20000));
+    ASSERT_TRUE(
+        WaitFor([&] { return QDir(QDir(dir.path()).filePath(QStringLiteral("work-orders"))).exists(); }, 20000));
     QTest::qWait(300);
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(20000));

@@ -1,5 +1,5 @@
-#include "support/TestUtils.h"
 #include "views/MachineInfoPresentation.h"
+#include "support/TestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ TEST(MachineInfoPresentation, AxisColoursFollowStateMasksAndHoming)
 
 TEST(MachineInfoPresentation, WorkOriginSuffixes)
 {
-    const std::pair<uint32_t, const char*> cases[] = {{1, " - G54"},   {6, " - G59"},   {7, " - G59.1"},
-                                                      {9, " - G59.3"}, {0, ""},         {10, ""}};
+    const std::pair<uint32_t, const char*> cases[] = {{1, " - G54"},   {6, " - G59"}, {7, " - G59.1"},
+                                                      {9, " - G59.3"}, {0, ""},       {10, ""}};
     for (const auto& [wcs, suffix] : cases)
         EXPECT_EQ(WorkOriginSuffix(wcs), QString::fromLatin1(suffix)) << wcs;
 }
@@ -43,8 +43,9 @@ TEST(MachineInfoPresentation, NumberFormatsByUnits)
 
 TEST(MachineInfoPresentation, ToolLine)
 {
-    EXPECT_EQ(ToolLineHTML(5, 0, 12, 3, true, 0, 1.5, 0),
-              QStringLiteral("<P align=\"right\"><FONT color=\"#000000\">T12 Slot:3 - X:0 <B>Y:1.500</B> Z:0</FONT></P>"));
+    EXPECT_EQ(
+        ToolLineHTML(5, 0, 12, 3, true, 0, 1.5, 0),
+        QStringLiteral("<P align=\"right\"><FONT color=\"#000000\">T12 Slot:3 - X:0 <B>Y:1.500</B> Z:0</FONT></P>"));
     EXPECT_EQ(ToolLineHTML(1, 1, 4, 0, false, -0.25, 0, 2),
               QStringLiteral("<P align=\"right\"><FONT color=\"#0000FF\">T4 - <B>X:-0.2500</B> Y:0 <B>Z:2.0000</B>"
                              "</FONT></P>"));
@@ -65,8 +66,8 @@ TEST(MachineInfoPresentation, DeviceButtons)
     EXPECT_EQ(SpindleDirectionLook(5, false, 3, false, 100), (TDeviceLook{Active, Active}));
     EXPECT_EQ(SpindleDirectionLook(5, false, 1, true, 100), (TDeviceLook{NoData, DeviceOff}));
     // The clockwise icon blinks on a 700 ms cycle: phases at 350 and 351 ms, and again one cycle later.
-    const std::pair<uint32_t, QColor> phases[] = {
-        {0, Active}, {350, Active}, {351, ActiveBlink}, {699, ActiveBlink}, {700, Active}, {1051, ActiveBlink}};
+    const std::pair<uint32_t, QColor> phases[] = {{0, Active},        {350, Active}, {351, ActiveBlink},
+                                                  {699, ActiveBlink}, {700, Active}, {1051, ActiveBlink}};
     for (const auto& [tick, icon] : phases) {
         SCOPED_TRACE(tick);
         EXPECT_EQ(SpindleDirectionLook(5, false, 2, true, tick), (TDeviceLook{Active, icon}));
@@ -96,13 +97,11 @@ TEST(MachineInfoPresentation, TimingsAndTheirBar)
         int64_t planned, worked;
         TBarSetting bar;
     } cases[] = {
-        {5, 3600, 1800, {0, 100, 50, true}},   // half way
-        {8, 600, 900, {0, 150, 150, true}},    // overrun: full bar on a wider scale
-        {8, 600, 600, {0, 100, 100, true}},
-        {8, -1, 600, {0, 100, 0, true}},       // planned time unreadable
-        {8, 600, 0, {0, 100, 0, true}},
-        {8, 0, 600, {0, 100, 0, false}},       // nothing planned
-        {0, 3600, 1800, {0, 100, 0, false}},   // no data
+        {5, 3600, 1800, {0, 100, 50, true}},                                  // half way
+        {8, 600, 900, {0, 150, 150, true}},                                   // overrun: full bar on a wider scale
+        {8, 600, 600, {0, 100, 100, true}},  {8, -1, 600, {0, 100, 0, true}}, // planned time unreadable
+        {8, 600, 0, {0, 100, 0, true}},      {8, 0, 600, {0, 100, 0, false}}, // nothing planned
+        {0, 3600, 1800, {0, 100, 0, false}},                                  // no data
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.s << " " << c.planned << " " << c.worked);

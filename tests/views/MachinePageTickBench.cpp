@@ -29,8 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 // The plainest possible client: write a line, read up to the line end, nothing else.
 class TBareClient
 {

@@ -6,8 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 QString Notice(const QString& text)
 {
     return QStringLiteral("<P align=\"center\"><FONT  size=\"12\" face=\"Roboto Black\"><B>") + text +

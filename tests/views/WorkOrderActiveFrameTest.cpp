@@ -1,9 +1,9 @@
+#include "views/WorkOrderActiveFrame.h"
 #include "api/APITCPEngineClient.h"
+#include "controls/AggButtons.h"
 #include "controls/HTMLUtils.h"
 #include "support/TestUtils.h"
-#include "controls/AggButtons.h"
 #include "views/MachineInfoFrame.h"
-#include "views/WorkOrderActiveFrame.h"
 #include "workorders/management/WorkOrderManager.h"
 
 #include "MachineSimulator.h"
@@ -14,8 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class WorkOrderActiveFrameTest : public ::testing::Test
 {
 protected:
@@ -37,8 +36,8 @@ protected:
         files[0].FileName = QStringLiteral("bracket.nc");
         files[0].RequestedPieces = 4;
         files[2].FileName = QStringLiteral("cover.nc");
-        ASSERT_TRUE(Client.CmdWorkOrderAdd(code, {}, {}, {}, {}, {}, {}, QStringLiteral("Deburr all edges"), {}, {},
-                                           &files));
+        ASSERT_TRUE(
+            Client.CmdWorkOrderAdd(code, {}, {}, {}, {}, {}, {}, QStringLiteral("Deburr all edges"), {}, {}, &files));
         ASSERT_TRUE(Client.SetWorkOrderState(code, wost_Released));
         Machine.SetAutoRun(true);
     }
@@ -65,7 +64,8 @@ TEST_F(WorkOrderActiveFrameTest, ShowsItsThreeStates)
     EXPECT_TRUE(Shown(page.ViewNoticeLabel));
     EXPECT_FALSE(Shown(page.ViewAreaTop));
     EXPECT_FALSE(Shown(page.ViewAreaClient));
-    EXPECT_TRUE(page.ViewNoticeLabel->HTMLText().contains(QStringLiteral("THE CONNECTION WITH THE MACHINE IS DISABLED")));
+    EXPECT_TRUE(
+        page.ViewNoticeLabel->HTMLText().contains(QStringLiteral("THE CONNECTION WITH THE MACHINE IS DISABLED")));
     EXPECT_TRUE(page.ViewNoticeLabel->HTMLText().contains(QStringLiteral("<IMG src=\"idx:3\">")));
     EXPECT_TRUE(Machine.ReceivedRequests().isEmpty());
 
@@ -111,10 +111,10 @@ TEST_F(WorkOrderActiveFrameTest, ShowsItsThreeStates)
     EXPECT_EQ(text(0, TWorkOrderActiveFilesModel::col_RequestedPieces), QStringLiteral(" 4"));
     // Zero discarded pieces are shown as a number on this page.
     EXPECT_EQ(text(0, TWorkOrderActiveFilesModel::col_DiscardedPieces), QStringLiteral(" 0"));
-    EXPECT_EQ(model->data(model->index(0, TWorkOrderActiveFilesModel::col_State),
-                          TWorkOrderActiveFilesModel::FileStateRole)
-                  .toInt(),
-              int(wofs_Running));
+    EXPECT_EQ(
+        model->data(model->index(0, TWorkOrderActiveFilesModel::col_State), TWorkOrderActiveFilesModel::FileStateRole)
+            .toInt(),
+        int(wofs_Running));
     EXPECT_EQ(text(1, TWorkOrderActiveFilesModel::col_FileName), QString());
     EXPECT_EQ(text(2, TWorkOrderActiveFilesModel::col_FileName), QStringLiteral(" cover.nc"));
     EXPECT_EQ(page.OrderNotesMemo->toPlainText(), QStringLiteral("Deburr all edges"));

@@ -1,5 +1,5 @@
-#include "support/TestUtils.h"
 #include "workorders/management/WorkOrderManager.h"
+#include "support/TestUtils.h"
 
 #include <QDir>
 #include <QFile>

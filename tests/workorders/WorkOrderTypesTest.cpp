@@ -1,5 +1,5 @@
-#include "support/TestUtils.h"
 #include "workorders/model/WorkOrderTypes.h"
+#include "support/TestUtils.h"
 #include "workorders/management/TimeUtils.h"
 #include "workorders/management/WorkOrderManager.h"
 #include "workorders/model/XMLMemento.h"
