@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build test demo machine screenshots bench format clean
+.PHONY: deps configure build test test-core demo machine screenshots bench format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,6 +16,12 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 300
+
+# The core library, the simulator and the core tests alone, without Qt Gui or Widgets.
+test-core: deps
+	@cmake -S . -B $(BUILD)-core $(CMAKE_FLAGS) -DKELVANE_GUI=OFF >/dev/null
+	@cmake --build $(BUILD)-core -j$(JOBS)
+	@cd $(BUILD)-core && ctest --output-on-failure -j$(JOBS) --timeout 300
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)
@@ -32,5 +38,9 @@ bench: build
 format: configure
 	@cmake --build $(BUILD) --target format
 
+# clang-format as a dry run: lists every line it would change and fails; installs nothing.
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(BUILD)-core

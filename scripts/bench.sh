@@ -58,7 +58,7 @@ echo "== archive: loading and looking up work orders against bare pugixml parsin
 echo
 
 echo "== synchroniser: one pass over 1,000 and 10,000 unchanged orders"
-bash "$(dirname "$0")/../tests/sync/bench_sync.sh" "$BIN"
+bash "$(dirname "$0")/../bench/bench_sync.sh" "$BIN"
 echo
 
 echo "== machine page: one polling tick against the same requests on a bare socket"

@@ -206,7 +206,7 @@ QJsonObject TMachineModel::SystemInfo() const
 
 QJsonObject TMachineModel::CNCInfo() const
 {
-    const bool Running = FState == csRun;
+    const bool IsRunning = FState == csRun;
     const int ReportedState = (FState == csIdle && FShared.SimulatorMode) ? int(csSimulator) : FState;
     const double FeedTarget = FFeedProgrammed * FOverrides[3].Value / 100.0;
     const int SpindleTarget = FSpindleProgrammed * FOverrides[1].Value / 100;
@@ -233,12 +233,12 @@ QJsonObject TMachineModel::CNCInfo() const
                                 {S("spindle.time.to.next.cycle"), int(1200 - (FMachineTime / 1000) % 1200)}}},
         {S("feed"), QJsonObject{{S("programmed"), FFeedProgrammed},
                                 {S("target"), FeedTarget},
-                                {S("reference"), Running ? FeedTarget : 0.0}}},
+                                {S("reference"), IsRunning ? FeedTarget : 0.0}}},
         {S("spindle"), QJsonObject{{S("programmed"), FSpindleProgrammed},
                                    {S("target"), SpindleTarget},
                                    {S("actual"), FSpindleActual},
-                                   {S("load"), Running ? 35 + int(10 * std::sin(FPathPhase * 3)) : 0},
-                                   {S("torque"), Running ? 12 : 0},
+                                   {S("load"), IsRunning ? 35 + int(10 * std::sin(FPathPhase * 3)) : 0},
+                                   {S("torque"), IsRunning ? 12 : 0},
                                    {S("direction"), FSpindleDirection},
                                    {S("not.ready"), FState == csInit},
                                    {S("shaft"), 0},
@@ -648,9 +648,9 @@ TMachineModel::TOrder* TMachineModel::FindCurrent(const QString& Code)
     return nullptr;
 }
 
-const TMachineModel::TOrder* TMachineModel::Find(const QString& Code, bool Archived) const
+const TMachineModel::TOrder* TMachineModel::Find(const QString& Code, bool InArchive) const
 {
-    for (const TOrder& Order : Archived ? FArchive : FOrders)
+    for (const TOrder& Order : InArchive ? FArchive : FOrders)
         if (Order.Code == Code)
             return &Order;
     return nullptr;
@@ -934,10 +934,10 @@ void TMachineModel::Advance(int64_t Milliseconds)
 
 void TMachineModel::MoveAxes(int64_t Milliseconds)
 {
-    const bool Running = FState == csRun;
-    FSpindleProgrammed = Running ? 12000 : 0;
-    FFeedProgrammed = Running ? 1500.0 : 0.0;
-    FFlood = Running;
+    const bool IsRunning = FState == csRun;
+    FSpindleProgrammed = IsRunning ? 12000 : 0;
+    FFeedProgrammed = IsRunning ? 1500.0 : 0.0;
+    FFlood = IsRunning;
     // The spindle ramps towards its target instead of jumping.
     const int Target = FSpindleProgrammed * FOverrides[1].Value / 100;
     const int Step = int(Milliseconds * 20);
@@ -945,7 +945,7 @@ void TMachineModel::MoveAxes(int64_t Milliseconds)
         FSpindleActual < Target ? qMin(Target, FSpindleActual + Step) : qMax(Target, FSpindleActual - Step);
     // 1 stopped, 2 clockwise: programs here always cut turning clockwise.
     FSpindleDirection = FSpindleActual > 0 ? 2 : 1;
-    if (!Running) {
+    if (!IsRunning) {
         FVelocity.fill(0);
         return;
     }

@@ -130,7 +130,7 @@ private:
     void Touch(TOrder& Order);
     void Log(TOrder& Order, int ID, const QString& Info1 = {}, const QString& Info2 = {});
     TOrder* FindCurrent(const QString& Code);
-    const TOrder* Find(const QString& Code, bool Archived) const;
+    const TOrder* Find(const QString& Code, bool InArchive) const;
 
     // The production cycle and the motion along the program.
     void RunProductionCycle(int64_t Milliseconds);

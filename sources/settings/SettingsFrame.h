@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ViewFrame.h"
+#include "views/ViewFrame.h"
 
 // Settings page: language, connections and FTP account.
 class TSettingsFrame : public TViewFrame

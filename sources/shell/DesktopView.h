@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ViewFrame.h"
+#include "views/ViewFrame.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -159,6 +159,3 @@ private:
     bool FDestroyed = false;
     QWidget* FPagePanels[7] = {};
 };
-
-// Compares dotted versions numerically, component by component; false for empty or non-numeric text.
-bool IsAPIVersionAtLeast(const QString& Found, const QString& Required);

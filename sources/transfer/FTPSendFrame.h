@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ViewFrame.h"
+#include "views/ViewFrame.h"
 
 // FTP send page: uploads program files to the machine.
 class TFTPSendFrame : public TViewFrame

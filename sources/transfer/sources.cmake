@@ -1,3 +1,5 @@
 # FTP upload.
-target_sources(kelvane_gui PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/FTPSendFrame.cpp)
+if(KELVANE_GUI)
+  target_sources(kelvane_gui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/FTPSendFrame.cpp)
+endif()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ViewFrame.h"
+#include "views/ViewFrame.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ViewFrame.h"
+#include "views/ViewFrame.h"
 
 // Archive page: finished orders, readable without a connection.
 class TWorkOrderArchiveFrame : public TViewFrame

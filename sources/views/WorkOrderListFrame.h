@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ViewFrame.h"
+#include "views/ViewFrame.h"
 
 // Work order list page: prepare, edit and release orders.
 class TWorkOrderListFrame : public TViewFrame

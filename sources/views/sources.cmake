@@ -1,10 +1,13 @@
-# Pages.
-target_sources(kelvane_gui PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderActiveFrame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderListFrame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderArchiveFrame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/NoticeFrame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderReportsFrame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AlarmsFrame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentation.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MachineInfoFrame.cpp)
+# Pages and their protocol base.
+if(KELVANE_GUI)
+  target_sources(kelvane_gui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ViewFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderActiveFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderListFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderArchiveFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NoticeFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderReportsFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AlarmsFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MachineInfoFrame.cpp)
+endif()

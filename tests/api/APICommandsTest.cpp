@@ -154,10 +154,10 @@ TEST_F(MachineCommands, FreeTextsReachTheMachineUnchanged)
 
 TEST_F(MachineCommands, AddedOrderReadsBackFieldByField)
 {
-    TWorkOrderFileDataArray Files = TwoFiles();
+    TWorkOrderFileDataArray Sent = TwoFiles();
     ASSERT_TRUE(Client.CmdWorkOrderAdd(Code, true, 4, QStringLiteral("JOB-7"), QStringLiteral("ACME"),
                                        QStringLiteral("ITEM-1"), QStringLiteral("AL6061"), QStringLiteral("two\nlines"),
-                                       true, qint64(133500000000000000), &Files));
+                                       true, qint64(133500000000000000), &Sent));
     EXPECT_FALSE(Client.CmdWorkOrderAdd(Code, {}, {}, {}, {}, {}, {}, {}, {}, {})) << "codes are unique";
     const TAPIWorkOrderData Order = Client.GetWorkOrderData(Code, 0);
     ASSERT_TRUE(Order.HasData);
@@ -175,9 +175,9 @@ TEST_F(MachineCommands, AddedOrderReadsBackFieldByField)
     EXPECT_FALSE(Order.CreationDateTime.IsNull());
     EXPECT_TRUE(Order.BeginDateTime.IsNull());
     for (std::size_t F = 0; F < 8; ++F) {
-        EXPECT_EQ(Order.FileData[F].FileName, Files[F].FileName) << F;
-        EXPECT_EQ(Order.FileData[F].PiecesPerFile, Files[F].PiecesPerFile) << F;
-        EXPECT_EQ(Order.FileData[F].RequestedPieces, Files[F].RequestedPieces) << F;
+        EXPECT_EQ(Order.FileData[F].FileName, Sent[F].FileName) << F;
+        EXPECT_EQ(Order.FileData[F].PiecesPerFile, Sent[F].PiecesPerFile) << F;
+        EXPECT_EQ(Order.FileData[F].RequestedPieces, Sent[F].RequestedPieces) << F;
         EXPECT_EQ(Order.FileData[F].ProducedPieces, 0u) << F;
     }
     EXPECT_TRUE(Order.LogItems.isEmpty());
@@ -276,10 +276,10 @@ TEST_F(MachineCommands, AutoRunProducesAReleasedOrderAndArchivesIt)
     Machine.SetPieceTimeMs(200);
     Machine.SetArchivePauseMs(200);
     Machine.SetAutoRun(true);
-    TWorkOrderFileDataArray Files;
-    Files[0] = {QStringLiteral("bracket.nc"), wofs_Closed, 1, 2, 0, 0};
-    Files[2] = {QStringLiteral("flange.nc"), wofs_Closed, 2, 2, 0, 0};
-    ASSERT_TRUE(Client.CmdWorkOrderAdd(Code, {}, {}, {}, {}, {}, {}, {}, {}, {}, &Files));
+    TWorkOrderFileDataArray Sent;
+    Sent[0] = {QStringLiteral("bracket.nc"), wofs_Closed, 1, 2, 0, 0};
+    Sent[2] = {QStringLiteral("flange.nc"), wofs_Closed, 2, 2, 0, 0};
+    ASSERT_TRUE(Client.CmdWorkOrderAdd(Code, {}, {}, {}, {}, {}, {}, {}, {}, {}, &Sent));
     ASSERT_TRUE(Client.SetWorkOrderState(Code, wost_Released));
 
     // Watch it go by as a synchroniser would, collecting every state seen.

@@ -1,6 +1,5 @@
-# Work order store and synchroniser.
-# The work order types live beside the memento but are listed here, with the store that uses them.
+# Work order store, time accounting and synchroniser.
 target_sources(kelvane_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/../model/WorkOrderTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimeUtils.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderManager.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderRemoteManager.cpp)

@@ -5,6 +5,7 @@
 #include "workorders/management/WorkOrderRemoteManager.h"
 
 #include "MachineSimulator.h"
+#include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -131,21 +132,6 @@ void FirstPass(benchmark::State& State)
     }
 }
 
-class TMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    // Function name -> size -> median real time in microseconds.
-    std::map<std::string, std::map<int, double>> Medians;
-
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& R : Runs)
-            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median" && !R.error_occurred)
-                Medians[R.run_name.function_name][std::stoi(R.run_name.args)] = R.GetAdjustedRealTime();
-    }
-};
-
 } // namespace
 
 // A fixed number of iterations: a 10,000-order code list takes a good part of a second on a busy machine.
@@ -196,17 +182,18 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
 
-    const auto& Lists = Reporter.Medians["CodeLists"];
+    const auto& Lists = Reporter.MediansByArgs["CodeLists"];
     // Wall-clock differences of two noisy medians; the instruction counts of scripts/bench.sh are the steadier measure.
     std::printf("\ncost of a pass beyond its two code-list requests (medians of wall-clock time):\n");
     for (const char* Name : {"SteadyPass", "FirstPass"}) {
-        const auto& Pass = Reporter.Medians[Name];
+        const auto& Pass = Reporter.MediansByArgs[Name];
         for (int Size : Sizes) {
-            if (!Pass.count(Size) || !Lists.count(Size))
+            const std::string Key = std::to_string(Size);
+            if (!Pass.count(Key) || !Lists.count(Key))
                 continue;
-            const double Beyond = Pass.at(Size) - Lists.at(Size);
+            const double Beyond = Pass.at(Key) - Lists.at(Key);
             std::printf("  %-10s %6d orders: pass %10.1f us, lists %10.1f us, beyond %9.1f us = %.4f us per order\n",
-                        Name, Size, Pass.at(Size), Lists.at(Size), Beyond, Beyond / Size);
+                        Name, Size, Pass.at(Key), Lists.at(Key), Beyond, Beyond / Size);
         }
     }
     Machines.clear();

@@ -1,4 +1,4 @@
-#include "shell/ViewFrame.h"
+#include "views/ViewFrame.h"
 
 #include "settings/GNUGetTextUtils.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The synchroniser benchmark: tests/sync/bench_sync.sh <bindir>
+# The synchroniser benchmark: bench/bench_sync.sh <bindir>
 # Wall-clock medians first; then, with valgrind, the instructions a pass spends beyond its two code-list
 # requests (collected inside the pass, not inside the requests), per order, for 1,000 and 10,000 orders.
 set -euo pipefail

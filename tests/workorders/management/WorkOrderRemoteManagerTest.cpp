@@ -90,8 +90,7 @@ protected:
     // A first pass that adopts the machine's lists, then a clean slate for what the test looks at.
     void SyncOnce()
     {
-        bool ChangedList = false, ChangedData = false;
-        ASSERT_TRUE(Sync.UpdateWorkOrderManager(ChangedList, ChangedData));
+        ASSERT_TRUE(Pass());
         Events.clear();
         Machine.ClearReceivedRequests();
     }

@@ -3,6 +3,8 @@
 // write and once with the same atomic write the memento does; prints the medians and the ratios.
 #include "workorders/model/XMLMemento.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -190,21 +192,6 @@ template <bool Atomic> void BarePugixml(benchmark::State& State)
         benchmark::DoNotOptimize(ReadBare(loaded));
     }
 }
-
-class TMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> Medians;
-
-    void ReportRuns(const std::vector<Run>& Runs) override
-    {
-        ConsoleReporter::ReportRuns(Runs);
-        for (const Run& run : Runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                Medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-};
 
 } // namespace
 

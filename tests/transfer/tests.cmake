@@ -1,0 +1,1 @@
+# FTP send page and upload worker (none yet).
