@@ -2,6 +2,7 @@
 target_sources(kelvane_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SEncDec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsPresentation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GNUGetTextCatalog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GNUGetTextLanguages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GNUGetTextUtils.cpp)

@@ -292,7 +292,7 @@ bool TDesktopView::FormCreate()
         FPagePanels[i]->layout()->addWidget(filled[i]);
     }
     // The settings page keeps its designed size at the top left of its panel.
-    FSettingsFrame = new TSettingsFrame(this);
+    FSettingsFrame = new TSettingsFrame(this, *FAPIEngineClient);
     FSettingsFrame->setParent(FPagePanels[acpg_Settings]);
     FSettingsFrame->move(0, 0);
     delete FPagePanels[acpg_Settings]->layout();

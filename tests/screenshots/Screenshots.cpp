@@ -6,6 +6,7 @@
 #include "controls/SVGImagesRepository.h"
 #include "controls/SVGWorkOrderImagesRepository.h"
 #include "settings/GNUGetTextUtils.h"
+#include "settings/SettingsFrame.h"
 #include "settings/SettingsManager.h"
 #include "shell/DesktopView.h"
 #include "support/TestUtils.h"
@@ -18,6 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -81,12 +85,44 @@ int main(int argc, char** argv)
             ok &= Save(view, out, QLatin1String(name));
         }
 
+        // The settings page on each of its sections, in English and then in Italian chosen in its own grid.
+        auto* settings = static_cast<TSettingsFrame*>(view.PageFrame(acpg_Settings));
+        const auto showSection = [&](int Node, int Tab) {
+            settings->PanelsView->setCurrentItem(settings->PanelsView->topLevelItem(Node));
+            settings->ConnectionsPage->setCurrentIndex(Tab);
+            WaitFor([] { return false; }, 100);
+        };
+        const auto saveSettingsSections = [&](const QString& Suffix) {
+            showSection(0, 0);
+            ok &= Save(view, out, QStringLiteral("settings-language") + Suffix);
+            showSection(1, 0);
+            ok &= Save(view, out, QStringLiteral("settings-connections-api") + Suffix);
+            showSection(1, 1);
+            ok &= Save(view, out, QStringLiteral("settings-connections-ftp") + Suffix);
+            showSection(0, 0);
+        };
+        view.ViewSettingsAction->trigger();
+        saveSettingsSections(QString());
+        for (int row = 0; row < settings->LanguageInfos().size(); ++row) {
+            if (settings->LanguageInfos()[row].Locale == QStringLiteral("it"))
+                settings->LanguagesGrid->setCurrentIndex(settings->LanguagesGrid->model()->index(row, 0));
+        }
+        saveSettingsSections(QStringLiteral("-it"));
+        ChangeApplicationLanguage(QStringLiteral("en"));
+        GNURetranslateManager->Retranslate();
+
         view.ViewWorkOrderListAction->trigger();
         SettingsManager->APIServerListenPort = machine.ServerPort();
         view.ConnectionAction->trigger();
         WaitFor([&] { return view.ConnectionState() == apcs_Connected; }, 5000);
         WaitFor([] { return false; }, 400);
         ok &= Save(view, out, QStringLiteral("connected"));
+
+        // While connected the connection settings cannot be changed.
+        view.ViewSettingsAction->trigger();
+        showSection(1, 0);
+        ok &= Save(view, out, QStringLiteral("settings-connections-connected"));
+        showSection(0, 0);
 
         view.ViewMachineAction->trigger();
         WaitFor([] { return false; }, 300);

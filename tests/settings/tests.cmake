@@ -49,3 +49,7 @@ add_custom_target(kelvane_pot
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
   COMMENT "Writing the translation template default.pot"
   VERBATIM)
+
+# Settings page: its rules as tables, and the page itself over the shipped catalogues and the simulator.
+kelvane_add_test(settings_presentation_test CORE SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsPresentationTest.cpp)
+kelvane_add_test(settings_frame_test GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsFrameTest.cpp LIBS kelvane_simulator)
