@@ -1,4 +1,5 @@
 #include "api/APITCPEngineClient.h"
+#include "controls/AggButtons.h"
 #include "controls/DialogUtils.h"
 #include "controls/HTMLUtils.h"
 #include "settings/GNUGetTextUtils.h"
@@ -48,6 +49,7 @@ protected:
     TSettingsFrame& Open()
     {
         Frame = std::make_unique<TSettingsFrame>(nullptr, Client);
+        Frame->show();
         return *Frame;
     }
     // What the operator does: replace the text and press Enter, or leave the box.
@@ -63,6 +65,11 @@ protected:
         QTest::keyClicks(Edit, Text);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(Edit, &out);
+    }
+    // On the button's indicator: a radio button spans its row, and only its indicator and caption take clicks.
+    static void Click(QRadioButton* Button)
+    {
+        QTest::mouseClick(Button, Qt::LeftButton, {}, QPoint(6, Button->height() / 2));
     }
     void ClickLanguageRow(int Row)
     {
@@ -188,8 +195,9 @@ TEST_F(SettingsFrameTest, PortsTakeWholeNumbersUpTo65535)
             }
             ASSERT_EQ(Messages.size(), 1);
             EXPECT_EQ(Messages[0].Title, *c.Title);
-            if (c.Title == &OutOfBounds)
-                EXPECT_EQ(Messages[0].ExpandedText, QStringLiteral("Valid data range is from 0 to 65535."));
+            EXPECT_EQ(Messages[0].ExpandedText, c.Title == &OutOfBounds
+                                                    ? QStringLiteral("Valid data range is from 0 to 65535.")
+                                                    : QString());
         }
     }
 }
@@ -220,15 +228,16 @@ TEST_F(SettingsFrameTest, RadioButtonsSetEachSecurityPolicy)
     EXPECT_TRUE(frame.APIServerSecurityPolicyNoneEdit->isChecked());
     EXPECT_TRUE(frame.FTPServerSecurityPolicyNoneEdit->isChecked());
     // Set TLS on one connection at a time: the other keeps its own policy.
+    frame.PanelsView->setCurrentItem(frame.PanelsView->topLevelItem(1));
     frame.ConnectionsPage->setCurrentIndex(0);
-    QTest::mouseClick(frame.APIServerSecurityPolicyTLSv1_2Edit, Qt::LeftButton);
+    Click(frame.APIServerSecurityPolicyTLSv1_2Edit);
     EXPECT_EQ(SettingsManager->APIServerSecurityPolicy, cnsp_sslvTLSv1_2);
     EXPECT_EQ(SettingsManager->FTPServerSecurityPolicy, cnsp_None);
     frame.ConnectionsPage->setCurrentIndex(1);
-    QTest::mouseClick(frame.FTPServerSecurityPolicyTLSv1_2Edit, Qt::LeftButton);
+    Click(frame.FTPServerSecurityPolicyTLSv1_2Edit);
     EXPECT_EQ(SettingsManager->FTPServerSecurityPolicy, cnsp_sslvTLSv1_2);
     frame.ConnectionsPage->setCurrentIndex(0);
-    QTest::mouseClick(frame.APIServerSecurityPolicyNoneEdit, Qt::LeftButton);
+    Click(frame.APIServerSecurityPolicyNoneEdit);
     EXPECT_EQ(SettingsManager->APIServerSecurityPolicy, cnsp_None);
     EXPECT_EQ(SettingsManager->FTPServerSecurityPolicy, cnsp_sslvTLSv1_2);
     EXPECT_TRUE(frame.APIServerSecurityPolicyNoneEdit->isChecked());
@@ -363,6 +372,8 @@ protected:
         Machine.Close();
         TDesktopFixture::TearDown();
     }
+
+    TMachineSimulator Machine;
 };
 
 QList<QWidget*> ConnectionControls(const TSettingsFrame& Frame)
