@@ -8,13 +8,16 @@
 #include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsManager.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -55,6 +58,32 @@ TConnectionSecurityPolicy ShownPolicy(TConnectionSecurityPolicy& Stored)
         Stored = cnsp_None;
     return Stored;
 }
+// Row texts 16 pixels from the cell's left edge, on one line, "..." where they do not fit.
+class TLanguagesGridDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QStyleOptionViewItem option(Option);
+        initStyleOption(&option, Index);
+        const QString text = option.text;
+        option.text.clear();
+        // No focus rectangle: the selected row is marked by its colour alone.
+        option.state &= ~QStyle::State_HasFocus;
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &option, Painter, option.widget);
+        const QRect area = option.rect.adjusted(16, 0, -1, -1);
+        Painter->save();
+        Painter->setPen(option.palette.color(QPalette::Normal, (option.state & QStyle::State_Selected)
+                                                                   ? QPalette::HighlightedText
+                                                                   : QPalette::Text));
+        Painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        Painter->restore();
+    }
+};
 } // namespace
 
 // ---- language grid model ----
@@ -172,6 +201,7 @@ void TSettingsFrame::BuildLanguagePanel()
     LanguagesGrid = new QTableView(LanguagePanel);
     LanguagesGrid->setObjectName(QStringLiteral("LanguagesGrid"));
     LanguagesGrid->setModel(FLanguagesModel);
+    LanguagesGrid->setItemDelegate(new TLanguagesGridDelegate(LanguagesGrid));
     LanguagesGrid->verticalHeader()->hide();
     LanguagesGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     LanguagesGrid->verticalHeader()->setDefaultSectionSize(DataRowHeight);
@@ -186,11 +216,10 @@ void TSettingsFrame::BuildLanguagePanel()
     LanguagesGrid->setWordWrap(false);
     LanguagesGrid->setTextElideMode(Qt::ElideRight);
     LanguagesGrid->setFixedHeight(130);
-    // Header texts 8 pixels from the cell's left edge, row texts 16; no focus rectangle on the selected row.
+    // Header texts 8 pixels from the cell's left edge; the delegate places the row texts.
     LanguagesGrid->setStyleSheet(
         QStringLiteral("QTableView { outline: 0; gridline-color: #D4D4D4; selection-background-color: #F6DCC6; "
                        "selection-color: black; }"
-                       "QTableView::item { padding-left: 16px; }"
                        "QHeaderView::section { padding-left: 8px; background-color: #333333; color: white; "
                        "border: none; border-right: 1px solid #D4D4D4; }"));
     connect(LanguagesGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -113,6 +113,7 @@ int main(int argc, char** argv)
 
         view.ViewWorkOrderListAction->trigger();
         SettingsManager->APIServerListenPort = machine.ServerPort();
+        settings->UpdateSettingsEdits();
         view.ConnectionAction->trigger();
         WaitFor([&] { return view.ConnectionState() == apcs_Connected; }, 5000);
         WaitFor([] { return false; }, 400);
