@@ -76,9 +76,8 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &option, Painter, option.widget);
         const QRect area = option.rect.adjusted(16, 0, -1, -1);
         Painter->save();
-        Painter->setPen(option.palette.color(QPalette::Normal, (option.state & QStyle::State_Selected)
-                                                                   ? QPalette::HighlightedText
-                                                                   : QPalette::Text));
+        Painter->setPen(option.palette.color(
+            QPalette::Normal, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
         Painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
         Painter->restore();
@@ -367,7 +366,8 @@ void TSettingsFrame::BuildMachineSettingsPanel()
 
 void TSettingsFrame::BuildLanguageList()
 {
-    FLanguageInfos = BuildLanguageInfos(GetListOfLanguages(QStringLiteral("default")), gettext(QStringLiteral("default")));
+    FLanguageInfos =
+        BuildLanguageInfos(GetListOfLanguages(QStringLiteral("default")), gettext(QStringLiteral("default")));
     FLanguagesModel->Refresh();
     // The model holds the list by reference: tell the view about the new row count.
     LanguagesGrid->reset();

@@ -21,8 +21,8 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <cstdio>
 
 namespace {

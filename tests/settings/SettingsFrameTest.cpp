@@ -1,9 +1,9 @@
+#include "settings/SettingsFrame.h"
 #include "api/APITCPEngineClient.h"
 #include "controls/AggButtons.h"
 #include "controls/DialogUtils.h"
 #include "controls/HTMLUtils.h"
 #include "settings/GNUGetTextUtils.h"
-#include "settings/SettingsFrame.h"
 #include "settings/SettingsManager.h"
 #include "shell/DesktopFixture.h"
 #include "support/TestUtils.h"
@@ -160,14 +160,13 @@ TEST_F(SettingsFrameTest, PortsTakeWholeNumbersUpTo65535)
     struct TCase
     {
         const char* Typed;
-        int Stored;          // -1: refused, the previous port stays
+        int Stored;           // -1: refused, the previous port stays
         const QString* Title; // the message of a refused entry
     };
     const TCase cases[] = {
-        {"8001", 8001, nullptr},   {" 65535 ", 65535, nullptr},  {"0", 0, nullptr},
-        {"8000.5", 8000, nullptr}, {"65536", -1, &OutOfBounds},  {"70000", -1, &OutOfBounds},
-        {"-1", -1, &OutOfBounds},  {"x", -1, &InvalidFormat},    {"80 80", -1, &InvalidFormat},
-        {"", -1, &InvalidFormat},
+        {"8001", 8001, nullptr},       {" 65535 ", 65535, nullptr}, {"0", 0, nullptr},        {"8000.5", 8000, nullptr},
+        {"65536", -1, &OutOfBounds},   {"70000", -1, &OutOfBounds}, {"-1", -1, &OutOfBounds}, {"x", -1, &InvalidFormat},
+        {"80 80", -1, &InvalidFormat}, {"", -1, &InvalidFormat},
     };
     auto& frame = Open();
     const std::pair<QLineEdit*, uint16_t TSettingsManager::*> ports[] = {
@@ -195,9 +194,8 @@ TEST_F(SettingsFrameTest, PortsTakeWholeNumbersUpTo65535)
             }
             ASSERT_EQ(Messages.size(), 1);
             EXPECT_EQ(Messages[0].Title, *c.Title);
-            EXPECT_EQ(Messages[0].ExpandedText, c.Title == &OutOfBounds
-                                                    ? QStringLiteral("Valid data range is from 0 to 65535.")
-                                                    : QString());
+            EXPECT_EQ(Messages[0].ExpandedText,
+                      c.Title == &OutOfBounds ? QStringLiteral("Valid data range is from 0 to 65535.") : QString());
         }
     }
 }
@@ -288,10 +286,9 @@ TEST_F(SettingsFrameTest, LanguageGridListsTheShippedCataloguesAfterTheDefaultEn
 TEST_F(SettingsFrameTest, ChoosingALanguageSwitchesThePageAndShowsItsCatalogueHeader)
 {
     auto& frame = Open();
-    EXPECT_EQ(LanguageInfoLines(),
-              (QStringList{"Language", "", "", "Translation Owner", "", "", "", "Translation Revisor", "", "", "",
-                           "Translation Version", "", "", "Translation Date", "", "", "Translation Program",
-                           "UNKNOWN"}));
+    EXPECT_EQ(LanguageInfoLines(), (QStringList{"Language", "", "", "Translation Owner", "", "", "",
+                                                "Translation Revisor", "", "", "", "Translation Version", "", "",
+                                                "Translation Date", "", "", "Translation Program", "UNKNOWN"}));
 
     ClickLanguageRow(2);
     EXPECT_EQ(GetCurrentLanguage(), QStringLiteral("it"));
@@ -309,8 +306,7 @@ TEST_F(SettingsFrameTest, ChoosingALanguageSwitchesThePageAndShowsItsCatalogueHe
 
     ClickLanguageRow(1);
     EXPECT_EQ(GetCurrentLanguage(), QStringLiteral("de"));
-    EXPECT_EQ(LanguageInfoLines().mid(4, 2),
-              (QStringList{"Kelvane German Team", "i18n-de@kelvane.example"}));
+    EXPECT_EQ(LanguageInfoLines().mid(4, 2), (QStringList{"Kelvane German Team", "i18n-de@kelvane.example"}));
     EXPECT_EQ(SelectedLanguageRow(), 1);
 }
 
@@ -378,13 +374,13 @@ protected:
 
 QList<QWidget*> ConnectionControls(const TSettingsFrame& Frame)
 {
-    return {Frame.MachineControlHostIPLabel,         Frame.MachineControlHostIPEdit,
-            Frame.APIServerListenPortLabel,          Frame.APIServerListenPortEdit,
-            Frame.APIServerSecurityPolicyNoneEdit,   Frame.APIServerSecurityPolicyTLSv1_2Edit,
-            Frame.FTPServerListenPortLabel,          Frame.FTPServerListenPortEdit,
-            Frame.FTPServerUsernameLabel,            Frame.FTPServerUsernameEdit,
-            Frame.FTPServerPasswordLabel,            Frame.FTPServerPasswordEdit,
-            Frame.FTPServerSecurityPolicyNoneEdit,   Frame.FTPServerSecurityPolicyTLSv1_2Edit};
+    return {Frame.MachineControlHostIPLabel,       Frame.MachineControlHostIPEdit,
+            Frame.APIServerListenPortLabel,        Frame.APIServerListenPortEdit,
+            Frame.APIServerSecurityPolicyNoneEdit, Frame.APIServerSecurityPolicyTLSv1_2Edit,
+            Frame.FTPServerListenPortLabel,        Frame.FTPServerListenPortEdit,
+            Frame.FTPServerUsernameLabel,          Frame.FTPServerUsernameEdit,
+            Frame.FTPServerPasswordLabel,          Frame.FTPServerPasswordEdit,
+            Frame.FTPServerSecurityPolicyNoneEdit, Frame.FTPServerSecurityPolicyTLSv1_2Edit};
 }
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsPresentation.h"
+#include "settings/GNUGetTextUtils.h"
 #include "support/TestUtils.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +43,8 @@ TEST(SettingsPresentation, LanguageNamesFallBackToTheTwoLetterCode)
 
 TEST(SettingsPresentation, GridRowsAndTheRowToSelect)
 {
-    const TLanguageInfos infos =
-        BuildLanguageInfos({QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("it_IT")}, QStringLiteral("dflt"));
+    const TLanguageInfos infos = BuildLanguageInfos(
+        {QStringLiteral("de"), QStringLiteral("it"), QStringLiteral("it_IT")}, QStringLiteral("dflt"));
     ASSERT_EQ(infos.size(), 4);
     EXPECT_TRUE(infos[0].Locale.isEmpty());
     EXPECT_EQ(infos[0].Description, QStringLiteral("dflt"));
@@ -53,9 +53,14 @@ TEST(SettingsPresentation, GridRowsAndTheRowToSelect)
     EXPECT_EQ(infos[3].Description, QStringLiteral("Italian"));
 
     const std::pair<const char*, int> cases[] = {
-        {"it", 2}, {"it_IT", 3}, {"de", 1},
+        {"it", 2},
+        {"it_IT", 3},
+        {"de", 1},
         // Exact codes only: no near match, and the empty code of the default entry is never looked for.
-        {"de_DE", 0}, {"IT", 0}, {"", 0}, {"fr", 0}};
+        {"de_DE", 0},
+        {"IT", 0},
+        {"", 0},
+        {"fr", 0}};
     for (const auto& [current, index] : cases)
         EXPECT_EQ(SelectedLanguageIndex(infos, QString::fromUtf8(current)), index) << current;
     EXPECT_EQ(SelectedLanguageIndex(BuildLanguageInfos({}, QString()), QStringLiteral("it")), 0);
