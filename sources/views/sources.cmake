@@ -4,6 +4,7 @@ if(KELVANE_GUI)
     ${CMAKE_CURRENT_LIST_DIR}/ViewFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkOrderActiveFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkOrderListFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderEditFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkOrderArchiveFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NoticeFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkOrderReportsFrame.cpp
