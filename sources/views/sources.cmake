@@ -1,4 +1,6 @@
 # Pages and their protocol base.
+target_sources(kelvane_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/WorkOrderEditPresentation.cpp)
 if(KELVANE_GUI)
   target_sources(kelvane_gui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ViewFrame.cpp
