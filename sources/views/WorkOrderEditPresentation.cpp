@@ -127,7 +127,8 @@ QString FileListSizeText(const TAPIWorkOrderFileInfo& Entry)
 
 QString FileListDateText(const TAPIWorkOrderFileInfo& Entry)
 {
-    return Entry.FileLastWriteTime.GetAsString();
+    // A machine that does not know the time sends 0: no date rather than 30/12/1899.
+    return Entry.FileLastWriteTime.IsNull() ? QString() : Entry.FileLastWriteTime.GetAsString();
 }
 
 QString PendingFileName(const TAPIWorkOrderFileInfoArray& Entries, int Row)

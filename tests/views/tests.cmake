@@ -4,3 +4,6 @@ kelvane_add_test(test_views GUI
     ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkOrderActiveFrameTest.cpp
   LIBS kelvane_simulator)
+
+kelvane_add_test(work_order_edit_presentation_test CORE
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkOrderEditPresentationTest.cpp)
