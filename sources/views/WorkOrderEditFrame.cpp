@@ -34,6 +34,8 @@ const QColor EvenRowColor(0xF6, 0xF6, 0xF6);
 const QColor SelectedRowColor(0xF6, 0xDC, 0xC6);
 const QColor RefusedColor(0xFF, 0x00, 0x00);
 constexpr int GridRowHeight = 29;
+// Two leading blanks keep the date off the picker's border.
+const QString DeadlineFormat = QStringLiteral("  dd/MM/yyyy hh:mm");
 
 // Our own trash can, drawn for 18 x 18.
 const char TrashSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="18" height="18" viewBox="0 0 18 18">
@@ -317,6 +319,9 @@ void TWorkOrderEditFrame::CreateEditPanel()
     DeadlineDateTimeEdit->setGeometry(fieldX, rowY(row), fieldWidth, 24);
     DeadlineDateTimeEdit->setTimeSpec(Qt::LocalTime);
     DeadlineDateTimeEdit->setCalendarPopup(true);
+    DeadlineDateTimeEdit->setDisplayFormat(DeadlineFormat);
+    // A picker cannot show an empty format: a deadline that does not apply is its minimum, shown as a blank.
+    DeadlineDateTimeEdit->setSpecialValueText(QStringLiteral(" "));
     connect(DeadlineDateTimeEdit, &QDateTimeEdit::dateTimeChanged, this,
             [this] { DateTimeChange(DeadlineDateTimeEdit); });
 
@@ -473,7 +478,6 @@ void TWorkOrderEditFrame::RefreshFields()
         OrderPriorityValue->setCurrentIndex(
             int(FData.OrderPriority) < OrderPriorityValue->count() ? int(FData.OrderPriority) : -1);
         UseDeadlineDateCheckBox->setChecked(FData.UseDeadlineDateTime);
-        DeadlineDateTimeEdit->setDateTime(LocalPickerTime(FData.DeadlineDateTime));
 
         for (int slot = 0; slot < WorkOrderFileDataCount; ++slot) {
             const TWorkOrderFileData& file = FData.FileData[size_t(slot)];
@@ -495,7 +499,19 @@ void TWorkOrderEditFrame::RefreshFields()
         CancelButton->setText(gettext(QStringLiteral("Cancel")));
     }
     FInUpdate = false;
+    ShowDeadline(FDeadlineShown, true);
     UpdateTimerTimer();
+}
+
+void TWorkOrderEditFrame::ShowDeadline(bool Enabled, bool Force)
+{
+    if (Enabled == FDeadlineShown && !Force)
+        return;
+    FDeadlineShown = Enabled;
+    // Showing the record is no change of it.
+    const QSignalBlocker block(DeadlineDateTimeEdit);
+    DeadlineDateTimeEdit->setDateTime(Enabled ? LocalPickerTime(FData.DeadlineDateTime)
+                                              : DeadlineDateTimeEdit->minimumDateTime());
 }
 
 void TWorkOrderEditFrame::UpdateTimerTimer()
@@ -514,12 +530,7 @@ void TWorkOrderEditFrame::UpdateTimerTimer()
     const bool deadline = valid && FData.UseDeadlineDateTime;
     DeadlineDateTimeLabel->setEnabled(deadline);
     DeadlineDateTimeEdit->setEnabled(deadline);
-    const QString format = DeadlineDateFormat(deadline) + QStringLiteral(" ") + DeadlineTimeFormat(deadline);
-    if (DeadlineDateTimeEdit->displayFormat() != format) {
-        // A new format is no change of the value.
-        const QSignalBlocker block(DeadlineDateTimeEdit);
-        DeadlineDateTimeEdit->setDisplayFormat(format);
-    }
+    ShowDeadline(deadline, false);
 
     for (int slot = 0; slot < WorkOrderFileDataCount; ++slot) {
         const TFileRowEnabling row = FileRowEnabling(valid, FData.FileData[size_t(slot)]);
@@ -643,7 +654,7 @@ void TWorkOrderEditFrame::CheckBoxClick(QObject* Sender)
         FData.UseDeadlineDateTime = UseDeadlineDateCheckBox->isChecked();
         // What the picker shows is what is kept: an unset deadline becomes the time on display.
         if (FData.UseDeadlineDateTime && FData.DeadlineDateTime.IsNull())
-            FData.DeadlineDateTime.SetFromDateTime(QDateTimeToDateTime(DeadlineDateTimeEdit->dateTime()), true);
+            FData.DeadlineDateTime.SetFromDateTime(QDateTimeToDateTime(LocalPickerTime(FData.DeadlineDateTime)), true);
         RefreshFields();
     } else if (Sender == DraftReadOnlyCheckBox) {
         FData.OrderLocked = DraftReadOnlyCheckBox->isChecked();

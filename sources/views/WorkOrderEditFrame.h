@@ -172,6 +172,8 @@ private:
     void CreateFileSelectPanel();
     // Fills the controls from FData, then runs the timer step once.
     void RefreshFields();
+    // Enabled: the record's deadline in local time; otherwise the picker shows nothing.
+    void ShowDeadline(bool Enabled, bool Force);
     bool OrderCodeExit();
     bool PiecesExit(QLineEdit* Edit, bool RequestedPieces);
     void OpenFileSelect();
@@ -189,5 +191,6 @@ private:
     TWorkOrderManager& FWorkOrderManager;
     TWorkOrderFileListModel* FFileListModel = nullptr;
     bool FInExit = false;
+    bool FDeadlineShown = false;
     int FModalResult = 0;
 };

@@ -101,16 +101,6 @@ TFileRowEnabling FileRowEnabling(bool CodeValid, const TWorkOrderFileData& File)
     return {IsFileSlotNamed(File), true};
 }
 
-QString DeadlineDateFormat(bool Enabled)
-{
-    return Enabled ? QStringLiteral("  dd/MM/yyyy") : QStringLiteral(" ");
-}
-
-QString DeadlineTimeFormat(bool Enabled)
-{
-    return Enabled ? QStringLiteral("hh:mm") : QStringLiteral(" ");
-}
-
 TAPIWorkOrderFileInfoArray KeepProgramFiles(const TAPIWorkOrderFileInfoArray& Entries)
 {
     TAPIWorkOrderFileInfoArray Files;

@@ -56,10 +56,6 @@ struct TFileRowEnabling
 };
 TFileRowEnabling FileRowEnabling(bool CodeValid, const TWorkOrderFileData& File);
 
-// Display formats of the deadline picker: blank while the deadline does not apply.
-QString DeadlineDateFormat(bool Enabled);
-QString DeadlineTimeFormat(bool Enabled);
-
 // The programs the chooser offers, and the listing's entries that are files, in the order received.
 inline const QString WorkOrderProgramFileFilter = QStringLiteral("*.iso;*.dnc;*.tap;*.nc;*.ncc;*.dat;*.ngc;*.txt");
 TAPIWorkOrderFileInfoArray KeepProgramFiles(const TAPIWorkOrderFileInfoArray& Entries);

@@ -3,6 +3,7 @@ kelvane_add_test(test_views GUI
     ${CMAKE_CURRENT_LIST_DIR}/NoticeFrameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkOrderActiveFrameTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderEditFrameTest.cpp
   LIBS kelvane_simulator)
 
 kelvane_add_test(work_order_edit_presentation_test CORE
