@@ -63,7 +63,7 @@ QLabel* SectionHeader(QWidget* Parent, const QString& Name, const QRect& Geometr
     label->setGeometry(Geometry);
     label->setIndent(14);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setStyleSheet(QStringLiteral("QLabel { background-color: #808080; color: white; font-weight: bold; }"));
+    label->setStyleSheet(QStringLiteral("QLabel { background-color: #808080; color: white; }"));
     return label;
 }
 
@@ -183,7 +183,12 @@ void TWorkOrderFileListDelegate::paint(QPainter* Painter, const QStyleOptionView
     const bool selected = Option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
     Painter->fillRect(Option.rect, selected ? SelectedRowColor : Index.data(Qt::BackgroundRole).value<QColor>());
     const Qt::Alignment alignment = Qt::Alignment::fromInt(Index.data(Qt::TextAlignmentRole).toInt());
-    const QRect area = Option.rect.adjusted(8, 0, -8, 0);
+    // 8 pixels in from the edge the text is aligned to; centred text uses the whole cell.
+    QRect area = Option.rect;
+    if (alignment & Qt::AlignLeft)
+        area.setLeft(area.left() + 8);
+    else if (alignment & Qt::AlignRight)
+        area.setRight(area.right() - 8);
     const QString text = Option.fontMetrics.elidedText(Index.data().toString(), Qt::ElideRight, area.width());
     Painter->setPen(Option.palette.color(QPalette::Text));
     Painter->drawText(area, alignment.toInt() | Qt::TextSingleLine, text);
@@ -278,11 +283,11 @@ void TWorkOrderEditFrame::CreateEditPanel()
     };
 
     // Left column: general fields.
-    GeneralLabel = SectionHeader(EditPanel, QStringLiteral("GeneralLabel"), QRect(8, 8, 302, 24));
+    GeneralLabel = SectionHeader(EditPanel, QStringLiteral("GeneralLabel"), QRect(8, 8, 322, 24));
     const int labelX = 16;
-    const int labelWidth = 116;
-    const int fieldX = 134;
-    const int fieldWidth = 176;
+    const int labelWidth = 134;
+    const int fieldX = 152;
+    const int fieldWidth = 178;
     const auto rowY = [](int Row) { return 42 + Row * 30; };
     const struct
     {
@@ -310,7 +315,7 @@ void TWorkOrderEditFrame::CreateEditPanel()
     ++row;
     UseDeadlineDateCheckBox = new QCheckBox(EditPanel);
     UseDeadlineDateCheckBox->setObjectName(QStringLiteral("UseDeadlineDateCheckBox"));
-    UseDeadlineDateCheckBox->setGeometry(labelX, rowY(row), 294, 24);
+    UseDeadlineDateCheckBox->setGeometry(labelX, rowY(row), 314, 24);
     connect(UseDeadlineDateCheckBox, &QCheckBox::clicked, this, [this] { CheckBoxClick(UseDeadlineDateCheckBox); });
     ++row;
     DeadlineDateTimeLabel = label(QStringLiteral("DeadlineDateTimeLabel"), QRect(labelX, rowY(row), labelWidth, 24));
@@ -327,39 +332,39 @@ void TWorkOrderEditFrame::CreateEditPanel()
 
     SeparatorGradientArea = new TGradientArea(EditPanel);
     SeparatorGradientArea->setObjectName(QStringLiteral("SeparatorGradientArea"));
-    SeparatorGradientArea->setGeometry(318, 8, 2, 278);
+    SeparatorGradientArea->setGeometry(338, 8, 2, 278);
     SeparatorGradientArea->SetDirection(gdVertical);
     SeparatorGradientArea->SetColor(palette().color(QPalette::Button));
     SeparatorGradientArea->SetColorMiddle(QColor(0x80, 0x80, 0x80));
     SeparatorGradientArea->SetColorTo(palette().color(QPalette::Button));
 
     // Right part: the eight program file rows.
-    FileNameLabel = SectionHeader(EditPanel, QStringLiteral("FileNameLabel"), QRect(328, 8, 368, 24));
-    PiecesPerFileLabel = SectionHeader(EditPanel, QStringLiteral("PiecesPerFileLabel"), QRect(700, 8, 128, 24));
-    RequestedPiecesLabel = SectionHeader(EditPanel, QStringLiteral("RequestedPiecesLabel"), QRect(832, 8, 129, 24));
+    FileNameLabel = SectionHeader(EditPanel, QStringLiteral("FileNameLabel"), QRect(346, 8, 286, 24));
+    PiecesPerFileLabel = SectionHeader(EditPanel, QStringLiteral("PiecesPerFileLabel"), QRect(636, 8, 150, 24));
+    RequestedPiecesLabel = SectionHeader(EditPanel, QStringLiteral("RequestedPiecesLabel"), QRect(790, 8, 171, 24));
     for (int slot = 0; slot < WorkOrderFileDataCount; ++slot) {
         const QString number = QStringLiteral("%1").arg(slot + 1, 2, 10, QLatin1Char('0'));
         const int y = rowY(slot);
-        FileNameRowLabels[slot] = label(QStringLiteral("FileName%1Label").arg(number), QRect(332, y, 16, 24));
+        FileNameRowLabels[slot] = label(QStringLiteral("FileName%1Label").arg(number), QRect(348, y, 16, 24));
         FileNameRowLabels[slot]->setText(QString::number(slot + 1));
         FileNameRowLabels[slot]->setAlignment(Qt::AlignCenter);
-        FileNameEdits[slot] = lineEdit(QStringLiteral("FileName%1Edit").arg(number), QRect(350, y, 286, 24));
+        FileNameEdits[slot] = lineEdit(QStringLiteral("FileName%1Edit").arg(number), QRect(366, y, 200, 24));
         FileNameEdits[slot]->setReadOnly(true);
         FileNameFolderButtons[slot] =
-            pushButton(QStringLiteral("FileName%1FolderButton").arg(number), QRect(640, y, 26, 24));
+            pushButton(QStringLiteral("FileName%1FolderButton").arg(number), QRect(570, y, 26, 24));
         FileNameFolderButtons[slot]->setText(QStringLiteral("..."));
         auto* clear = new QToolButton(EditPanel);
         clear->setObjectName(QStringLiteral("FileName%1ClearButton").arg(number));
-        clear->setGeometry(670, y, 26, 24);
+        clear->setGeometry(600, y, 26, 24);
         clear->setIcon(ImageList);
         clear->setIconSize(QSize(18, 18));
         // Like every button, it takes the focus, so the field being typed in is left (and kept) first.
         clear->setFocusPolicy(Qt::StrongFocus);
         connect(clear, &QToolButton::clicked, this, [this, clear] { ButtonClick(clear); });
         FileNameClearButtons[slot] = clear;
-        PiecesPerFileEdits[slot] = lineEdit(QStringLiteral("PiecesPerFile%1Edit").arg(number), QRect(704, y, 120, 24));
+        PiecesPerFileEdits[slot] = lineEdit(QStringLiteral("PiecesPerFile%1Edit").arg(number), QRect(640, y, 142, 24));
         RequestedPiecesEdits[slot] =
-            lineEdit(QStringLiteral("RequestedPieces%1Edit").arg(number), QRect(836, y, 121, 24));
+            lineEdit(QStringLiteral("RequestedPieces%1Edit").arg(number), QRect(794, y, 163, 24));
         PiecesPerFileEdits[slot]->setAlignment(Qt::AlignRight);
         RequestedPiecesEdits[slot]->setAlignment(Qt::AlignRight);
     }
@@ -416,7 +421,8 @@ void TWorkOrderEditFrame::CreateFileSelectPanel()
     FileTreeGrid->horizontalHeader()->setSectionResizeMode(TWorkOrderFileListModel::col_Size, QHeaderView::Fixed);
     FileTreeGrid->horizontalHeader()->setSectionResizeMode(TWorkOrderFileListModel::col_Date, QHeaderView::Fixed);
     FileTreeGrid->setColumnWidth(TWorkOrderFileListModel::col_Size, 90);
-    FileTreeGrid->setColumnWidth(TWorkOrderFileListModel::col_Date, 120);
+    // Wide enough for a whole date and time in the fonts of this desktop.
+    FileTreeGrid->setColumnWidth(TWorkOrderFileListModel::col_Date, 140);
     connect(FileTreeGrid, &QTableView::clicked, this,
             [this](const QModelIndex& Index) { FileTreeGridClickCell(Index.row() + 1, Index.column()); });
     connect(FileTreeGrid, &QTableView::doubleClicked, this,

@@ -12,13 +12,18 @@
 #include "support/TestUtils.h"
 #include "views/MachineInfoFrame.h"
 #include "views/WorkOrderActiveFrame.h"
+#include "views/WorkOrderEditFrame.h"
+#include "workorders/management/WorkOrderManager.h"
 
 #include "MachineSimulator.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -32,6 +37,75 @@ bool Save(QWidget& Window, const QString& Folder, const QString& Name)
     const QString path = QDir(Folder).filePath(Name + QStringLiteral(".png"));
     const bool ok = Window.grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+// The work order dialog in Add mode, in Edit mode and with its file chooser open, in one language.
+bool SaveEditDialogs(const QString& Folder, const QString& Language)
+{
+    ChangeApplicationLanguage(Language);
+    const QString suffix = Language == QStringLiteral("en") ? QString() : QStringLiteral("-") + Language;
+    QTemporaryDir files;
+    TMachineSimulator machine;
+    TMachineSimulator::WriteSamplePrograms(files.path());
+    machine.SetFilesFolder(files.path());
+    machine.Listen();
+    TAPITCPEngineClient client;
+    client.SetPort(machine.ServerPort());
+    client.SetActive(true);
+    TWorkOrderManager store;
+    store.SetPersistentMode(wopm_None);
+
+    bool ok = true;
+    {
+        QDialog dialog;
+        dialog.setWindowTitle(gettext(QStringLiteral("Add a new Work Order")));
+        auto* view = new TWorkOrderEditFrame(&dialog, client, store);
+        dialog.resize(TWorkOrderEditFrame::DesignedSize);
+        view->SetEditMode(woem_Add);
+        view->InitData();
+        dialog.show();
+        view->OrderCodeEdit->setText(QStringLiteral("WO-2026-119"));
+        WaitFor([] { return false; }, 100);
+        ok &= Save(dialog, Folder, QStringLiteral("edit-dialog-add") + suffix);
+    }
+    {
+        QDialog dialog;
+        dialog.setWindowTitle(gettext(QStringLiteral("Edit Work Order")));
+        auto* view = new TWorkOrderEditFrame(&dialog, client, store);
+        dialog.resize(TWorkOrderEditFrame::DesignedSize);
+        TWorkOrderData order;
+        order.OrderCode = QStringLiteral("WO-2026-118");
+        order.JobOrderCode = QStringLiteral("JOB-77");
+        order.CustomerCode = QStringLiteral("ACME");
+        order.ItemCode = QStringLiteral("BRK-12");
+        order.MaterialCode = QStringLiteral("AL6061");
+        order.OrderPriority = wopr_High;
+        order.OrderNotes = QStringLiteral("Deburr all edges.\nCheck the first piece before the series.");
+        order.UseDeadlineDateTime = true;
+        order.DeadlineDateTime.SetFromQDateTime(QDateTime::currentDateTime().addDays(2));
+        order.FileData[0].FileName = QStringLiteral("bracket.nc");
+        order.FileData[0].PiecesPerFile = 4;
+        order.FileData[0].RequestedPieces = 12;
+        order.FileData[1].FileName = QStringLiteral("flange.nc");
+        order.FileData[1].PiecesPerFile = 3;
+        // Not a whole number of runs: shown in red.
+        order.FileData[1].RequestedPieces = 10;
+        view->SetEditMode(woem_Edit);
+        view->SetData(order);
+        dialog.show();
+        WaitFor([] { return false; }, 100);
+        ok &= Save(dialog, Folder, QStringLiteral("edit-dialog-edit") + suffix);
+
+        view->FileNameFolderButtons[2]->click();
+        WaitFor([] { return false; }, 100);
+        view->FileTreeGrid->selectRow(1);
+        view->FileTreeGridClickCell(2, 0);
+        WaitFor([] { return false; }, 100);
+        ok &= Save(dialog, Folder, QStringLiteral("edit-dialog-file-chooser") + suffix);
+    }
+    client.SetActive(false);
+    ChangeApplicationLanguage(QStringLiteral("en"));
     return ok;
 }
 } // namespace
@@ -153,6 +227,8 @@ int main(int argc, char** argv)
         WaitFor([] { return false; }, 400);
         ok &= Save(view, out, QStringLiteral("connection-lost"));
     }
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("it"), QStringLiteral("de")})
+        ok &= SaveEditDialogs(out, language);
     DestroySVGWorkOrderImagesRepository();
     DestroySVGImagesRepository();
     return ok ? 0 : 1;
