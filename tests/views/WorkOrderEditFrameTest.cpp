@@ -411,6 +411,26 @@ TEST_F(WorkOrderEditFrameTest, UnsetDeadlineGetsTheShownTimeWhenEnabled)
               View->DeadlineDateTimeEdit->dateTime());
 }
 
+TEST_F(WorkOrderEditFrameTest, RecordGivenForANewOrderStartsWithTheDeadlineNow)
+{
+    TWorkOrderData order = OrderWithSlot(9);
+    order.OrderCode = QStringLiteral("WO-9");
+    order.DeadlineDateTime.SetFromQDateTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC));
+    TAPIDateTime before;
+    before.SetToNow();
+    View->SetData(order);
+    TAPIDateTime after;
+    after.SetToNow();
+    EXPECT_GE(View->Data().DeadlineDateTime.AsInt64, before.AsInt64);
+    EXPECT_LE(View->Data().DeadlineDateTime.AsInt64, after.AsInt64);
+    EXPECT_EQ(View->Data().OrderCode, QStringLiteral("WO-9"));
+
+    // Editing keeps the order's own deadline.
+    View->SetEditMode(woem_Edit);
+    View->SetData(order);
+    EXPECT_EQ(View->Data().DeadlineDateTime.AsInt64, order.DeadlineDateTime.AsInt64);
+}
+
 TEST_F(WorkOrderEditFrameTest, NoListingNoChooser)
 {
     View->SetEditMode(woem_Edit);
