@@ -38,6 +38,9 @@ const QColor PageButtonEnabledColor(0xF2, 0xF2, 0xF2);
 const QColor PageButtonDisabledColor(0x60, 0x60, 0x60);
 const QColor MarkedBorderColor(0xF2, 0xF2, 0xF2);
 
+// How long closing waits for a running upload to stop.
+constexpr int UploadStopTimeout = 5000;
+
 // Design client width of the title and command bars; right-anchored controls keep their distance to it.
 constexpr int DesignClientWidth = 1106;
 
@@ -283,7 +286,8 @@ bool TDesktopView::FormCreate()
     FWorkOrderListFrame = new TWorkOrderListFrame(this);
     FWorkOrderArchiveFrame = new TWorkOrderArchiveFrame(this);
     FWorkOrderReportsFrame = new TWorkOrderReportsFrame(this);
-    FFTPSendFrame = new TFTPSendFrame(this);
+    FFTPSendFrame = new TFTPSendFrame(this, *FAPIEngineClient);
+    FFTPSendFrame->SetCertificatesPath(FAPIServerCertificatesPath);
     FAlarmsFrame = new TAlarmsFrame(this);
     TViewFrame* filled[] = {FWorkOrderActiveFrame,  FWorkOrderListFrame, FWorkOrderArchiveFrame,
                             FWorkOrderReportsFrame, FFTPSendFrame,       FAlarmsFrame};
@@ -328,6 +332,9 @@ void TDesktopView::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
+    // A running upload is stopped through its transfer callback before the page and the client go.
+    if (FFTPSendFrame)
+        FFTPSendFrame->StopUpload(UploadStopTimeout);
     GNURetranslateManager->Remove(this);
     if (FWorkOrderManager)
         FWorkOrderManager->OnWorkOrderChanges = nullptr;
