@@ -9,7 +9,7 @@ import os
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 parser = argparse.ArgumentParser()
@@ -55,6 +55,23 @@ class FaultyFS(AbstractedFS):
         return CappedFile(file) if "w" in mode else file
 
 
+class WindowsLineEnds:
+    """Stores ASCII-type uploads as they come, like the machine's server on a CRLF platform, so a text-type
+    transfer shows in the stored bytes (a POSIX server would undo the client's conversion)."""
+
+    def enable_receiving(self, type, cmd):
+        super().enable_receiving(type, cmd)
+        self._data_wrapper = None
+
+
+class PlainData(WindowsLineEnds, DTPHandler):
+    pass
+
+
+class ThrottledData(WindowsLineEnds, ThrottledDTPHandler):
+    read_limit = args.throttle
+
+
 class Handler(base):
     pass
 
@@ -67,10 +84,7 @@ if args.cert:
     Handler.certfile = args.cert
     Handler.keyfile = args.key
     Handler.tls_control_required = True
-if args.throttle:
-    class Throttled(ThrottledDTPHandler):
-        read_limit = args.throttle
-    Handler.dtp_handler = Throttled
+Handler.dtp_handler = ThrottledData if args.throttle else PlainData
 
 server = FTPServer((args.bind, args.port), Handler)
 print("PORT %d" % server.socket.getsockname()[1], flush=True)
