@@ -17,6 +17,7 @@ need kelvane_bench_memento
 need kelvane_bench_workorders
 need kelvane_bench_sync
 need kelvane_bench_machine_page
+need kelvane_bench_ftp_upload
 
 echo "== machine round trip: TAPITCPEngineClient against a bare socket"
 "$BIN/kelvane_bench_api"
@@ -63,3 +64,7 @@ echo
 
 echo "== machine page: one polling tick against the same requests on a bare socket"
 QT_QPA_PLATFORM=offscreen "$BIN/kelvane_bench_machine_page" 300
+echo
+
+echo "== FTP upload: 100 MB through the upload worker against curl -T, same local pyftpdlib"
+"$BIN/kelvane_bench_ftp_upload" --benchmark_color=false

@@ -10,6 +10,8 @@
 #include <memory>
 
 namespace {
+constexpr long UploadBufferSize = 512 * 1024;
+
 void InitCurl()
 {
     // Once per process; later uploads share it.
@@ -166,6 +168,8 @@ TFTPUploadResult TFTPUploader::Run(const QStringList& Paths)
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
     curl_easy_setopt(handle, CURLOPT_READFUNCTION, &ReadData);
+    // Bigger pieces mean fewer reads, sends and callback rounds per file.
+    curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, UploadBufferSize);
 
     QByteArray certificate, key;
     if (FSettings.SecurityPolicy == cnsp_sslvTLSv1_2) {
@@ -198,7 +202,8 @@ TFTPUploadResult TFTPUploader::Run(const QStringList& Paths)
         }
         pushCurrent(file.FileSize, 0);
         QFile local(file.FileName);
-        if (!local.open(QIODevice::ReadOnly)) {
+        // curl asks for whole buffers: Qt's own buffer would only add a copy.
+        if (!local.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             fail(name, local.errorString());
             break;
         }
