@@ -44,8 +44,8 @@ void CurlTool(benchmark::State& State)
                             .arg(Port);
     for (auto _ : State) {
         QProcess Curl;
-        Curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-T"),
-                                            LocalFile, Url});
+        Curl.start(QStringLiteral("curl"),
+                   {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-T"), LocalFile, Url});
         if (!Curl.waitForFinished(120000) || Curl.exitCode() != 0) {
             State.SkipWithError("curl -T failed");
             break;
@@ -55,7 +55,12 @@ void CurlTool(benchmark::State& State)
 }
 } // namespace
 
-BENCHMARK(Worker)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime()->ReportAggregatesOnly(true);
+BENCHMARK(Worker)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->UseRealTime()
+    ->ReportAggregatesOnly(true);
 BENCHMARK(CurlTool)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -1,14 +1,89 @@
 #!/usr/bin/env bash
-# Starts the machine simulator on 127.0.0.1:8000 with two released orders, then the program;
-# the simulator stops with the program. Its orders are kept in <build>/demo-machine.json.
+# Starts the machine simulator on 127.0.0.1:8000 with two released orders and an FTP server (pyftpdlib) on a
+# free port serving the simulator's program folder, points the program's settings at that FTP server, then
+# starts the program; both servers stop with it. The orders are kept in <build>/demo-machine.json, the
+# machine's program files in <build>/demo-files.
 set -euo pipefail
 build="${1:-build}"
 bin="$build/bin"
+here="$(cd "$(dirname "$0")" && pwd)"
+files="$build/demo-files"
+ftp_user="demo"
+ftp_password="demo"
 
-"$bin/kelvane-machine" --bind 127.0.0.1 --port 8000 --auto-run --state "$build/demo-machine.json" &
-machine=$!
-trap 'kill "$machine" 2>/dev/null || true; wait "$machine" 2>/dev/null || true' EXIT
-python3 "$(dirname "$0")/demo-orders.py" 127.0.0.1 8000
+mkdir -p "$files"
+if [ -z "$(ls -A "$files")" ]; then
+  printf '(bracket)\nG21 G90\nG0 X0 Y0 Z5\nG1 Z-1 F200\nG1 X40 F600\nG1 Y20\nG1 X0\nG1 Y0\nG0 Z5\nM30\n' >"$files/bracket.nc"
+  printf '(cover)\nG21 G90\nG0 X10 Y10 Z5\nG2 X30 Y10 I10 J0 F400\nG0 Z5\nM30\n' >"$files/cover.tap"
+fi
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+"$bin/kelvane-machine" --bind 127.0.0.1 --port 8000 --auto-run --state "$build/demo-machine.json" --files "$files" &
+pids+=($!)
+
+# Debian's pyftpdlib is only importable by the system interpreter.
+ftp_out="$(mktemp)"
+/usr/bin/python3 "$here/../tests/transfer/ftp_server.py" --root "$files" --user "$ftp_user" \
+  --password "$ftp_password" >"$ftp_out" &
+pids+=($!)
+ftp_port=""
+for _ in $(seq 100); do
+  ftp_port="$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$ftp_out")"
+  [ -n "$ftp_port" ] && break
+  sleep 0.1
+done
+rm -f "$ftp_out"
+if [ -z "$ftp_port" ]; then
+  echo "demo: the FTP server did not start (is python3-pyftpdlib installed?)" >&2
+  exit 1
+fi
+echo "demo: FTP server on 127.0.0.1:$ftp_port, account $ftp_user/$ftp_password, folder $files"
+
+# The FTP account goes into the program's settings file; everything else in it is kept.
+/usr/bin/python3 - "$bin/kelvane1.xml" "$ftp_port" "$ftp_user" "$ftp_password" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+
+path, port, user, password = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+
+
+def scramble(text, key=0x9D47):
+    out = []
+    for byte in text.encode("utf-8"):
+        c = byte ^ (key >> 8)
+        key = ((c + key) * 0xB3C8 + 0xE4A3) % 65536
+        out.append("%02X" % c)
+    return "".join(out)
+
+
+try:
+    tree = ET.parse(path)
+    root = tree.getroot()
+    settings = root.find("settings")
+    if root.tag != "kelvane_root" or settings is None or settings.get("version") != "2":
+        raise ValueError("not a settings file of layout 2")
+except (OSError, ET.ParseError, ValueError):
+    root = ET.Element("kelvane_root")
+    settings = ET.SubElement(root, "settings", version="2")
+    machine = ET.SubElement(settings, "machine", name="main", control_host_ip="127.0.0.1")
+    ET.SubElement(machine, "connections", api_server_listen_port="8000", api_server_security_policy="0")
+    tree = ET.ElementTree(root)
+connections = settings.find("machine/connections")
+connections.set("ftp_server_listen_port", port)
+connections.set("ftp_server_username", user)
+connections.set("ftp_server_password", scramble(password))
+connections.set("ftp_server_security_policy", "0")
+ET.indent(tree)
+tree.write(path, encoding="utf-8", xml_declaration=True)
+PY
+
+python3 "$here/demo-orders.py" 127.0.0.1 8000
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "demo: no display found, running under xvfb-run"

@@ -352,7 +352,8 @@ TFTPSendFrame::TFTPSendFrame(QWidget* Owner, TAPITCPEngineClient& APIEngineClien
     FileTreeGridHeader->setSectionResizeMode(ftfc_Name, QHeaderView::Stretch);
     FileTreeGrid->setColumnWidth(ftfc_Name, 80);
     FileTreeGrid->setColumnWidth(ftfc_Size, 120);
-    FileTreeGrid->setColumnWidth(ftfc_Date, 120);
+    // Wide enough for the date with seconds in this program's font.
+    FileTreeGrid->setColumnWidth(ftfc_Date, 150);
     connect(FileTreeGridHeader, &QHeaderView::sectionClicked, this,
             [this](int Column) { FileTreeGridClickCell(Column, 0); });
     // A right click selects its row too.
@@ -481,13 +482,14 @@ void TFTPSendFrame::RetranslateEvent(QObject*)
                                 gettext(QStringLiteral("Press the Send Files button")),
                                 gettext(QStringLiteral("to send the desired work files to the machine.")), 4),
                      FilesNoticeLabel, false);
-    WorkFileListLabel->setText(gettext(QStringLiteral("List of Work Files Currently Stored and Available in the Machine")));
+    WorkFileListLabel->setText(
+        gettext(QStringLiteral("List of Work Files Currently Stored and Available in the Machine")));
     SelectFilesAction->setText(gettext(QStringLiteral("Send Files...")));
     CommandsTitle->setText(gettext(QStringLiteral("Commands")));
     CurrentFileLabel->setText(gettext(QStringLiteral("Current File")));
     TotalFilesLabel->setText(gettext(QStringLiteral("Total Files")));
-    FFileListModel->SetHeaders({gettext(QStringLiteral("File Name")), gettext(QStringLiteral("Size")),
-                                gettext(QStringLiteral("Date"))});
+    FFileListModel->SetHeaders(
+        {gettext(QStringLiteral("File Name")), gettext(QStringLiteral("Size")), gettext(QStringLiteral("Date"))});
     AvailableFilesLabel->setText(FormatMessage(gettext(QStringLiteral("Found %d Work files in the Remote Machine")),
                                                {QString::number(FFileList.size())}));
     if (FHasUploadResult)
@@ -542,8 +544,8 @@ void TFTPSendFrame::RefreshFileList()
     if (!FileListsEqual(files, FFileList)) {
         FFileList = files;
         FFileListModel->Reset();
-        AvailableFilesLabel->setText(FormatMessage(
-            gettext(QStringLiteral("Found %d Work files in the Remote Machine")), {QString::number(FFileList.size())}));
+        AvailableFilesLabel->setText(FormatMessage(gettext(QStringLiteral("Found %d Work files in the Remote Machine")),
+                                                   {QString::number(FFileList.size())}));
     }
     FilesNoticeLabel->hide();
     FileSelectPanel->show();

@@ -86,19 +86,18 @@ QString UploadSummaryText(const TFTPUploadResult& Result)
     lines.append(FormatMessage(gettext(QStringLiteral("%d of %d files sent")),
                                {QString::number(Result.SentFiles.size()), QString::number(Result.FileCount)}));
     if (Result.Failed()) {
-        lines.append(FormatMessage(gettext(QStringLiteral("%s was not sent: %s")),
-                                   {Result.FailedFile, Result.FailureText}));
+        lines.append(
+            FormatMessage(gettext(QStringLiteral("%s was not sent: %s")), {Result.FailedFile, Result.FailureText}));
         if (Result.SentFiles.isEmpty())
             lines.append(gettext(QStringLiteral("No file was sent before it.")));
         else
-            lines.append(
-                FormatMessage(gettext(QStringLiteral("Sent before it: %s")), {Result.SentFiles.join(comma)}));
+            lines.append(FormatMessage(gettext(QStringLiteral("Sent before it: %s")), {Result.SentFiles.join(comma)}));
     } else if (Result.Cancelled) {
         lines.append(gettext(QStringLiteral("The upload was stopped.")));
     }
     if (!Result.SkippedFiles.isEmpty())
-        lines.append(FormatMessage(gettext(QStringLiteral("Not found on this PC: %s")),
-                                   {Result.SkippedFiles.join(comma)}));
+        lines.append(
+            FormatMessage(gettext(QStringLiteral("Not found on this PC: %s")), {Result.SkippedFiles.join(comma)}));
     return lines.join(u'\n');
 }
 

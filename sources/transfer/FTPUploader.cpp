@@ -183,8 +183,7 @@ TFTPUploadResult TFTPUploader::Run(const QStringList& Paths)
         const QDir folder(FSettings.CertificatesPath);
         const QString certificateFile = folder.filePath(QStringLiteral("server-cert.pem"));
         const QString keyFile = folder.filePath(QStringLiteral("server-key.pem"));
-        if (!FSettings.CertificatesPath.isEmpty() && QFileInfo::exists(certificateFile) &&
-            QFileInfo::exists(keyFile)) {
+        if (!FSettings.CertificatesPath.isEmpty() && QFileInfo::exists(certificateFile) && QFileInfo::exists(keyFile)) {
             certificate = QFile::encodeName(certificateFile);
             key = QFile::encodeName(keyFile);
             curl_easy_setopt(handle, CURLOPT_SSLCERT, certificate.constData());

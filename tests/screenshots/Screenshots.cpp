@@ -10,6 +10,8 @@
 #include "settings/SettingsManager.h"
 #include "shell/DesktopView.h"
 #include "support/TestUtils.h"
+#include "transfer/FTPSendFrame.h"
+#include "transfer/TestFTPServer.h"
 #include "views/MachineInfoFrame.h"
 #include "views/WorkOrderActiveFrame.h"
 #include "views/WorkOrderEditFrame.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -106,6 +109,56 @@ bool SaveEditDialogs(const QString& Folder, const QString& Language)
     }
     client.SetActive(false);
     ChangeApplicationLanguage(QStringLiteral("en"));
+    return ok;
+}
+
+// The FTP page with the machine's files, during an upload and after a failed one, in English and Italian.
+bool SaveFTPPage(TDesktopView& View, TMachineSimulator& Machine, const QString& Out)
+{
+    QTemporaryDir remote, local;
+    TMachineSimulator::WriteSamplePrograms(remote.path());
+    Machine.SetFilesFolder(remote.path());
+    // Slow enough to catch the bars half way.
+    TTestFTPServer server;
+    if (!server.Start(remote.path(), {.Throttle = 2 * 1024 * 1024})) {
+        std::fprintf(stderr, "cannot start pyftpdlib\n");
+        return false;
+    }
+    SettingsManager->FTPServerListenPort = server.Port();
+    SettingsManager->FTPServerUsername = QLatin1String(TTestFTPServer::User);
+    auto* page = static_cast<TFTPSendFrame*>(View.PageFrame(acpg_FTPSend));
+    bool ok = true;
+    QStringList files;
+    for (const char* name : {"flange.nc", "housing-op1.tap", "housing-op2.tap"}) {
+        files.append(local.filePath(QLatin1String(name)));
+        QFile file(files.last());
+        ok &= file.open(QIODevice::WriteOnly) && file.write(QByteArray(name[0] == 'f' ? 20000 : 12 << 20, 'G')) > 0;
+    }
+    const auto shoot = [&](const QString& suffix) {
+        View.ViewFTPSendAction->trigger();
+        WaitFor([] { return false; }, 300);
+        ok &= Save(View, Out, QStringLiteral("ftp-page-list") + suffix);
+
+        SettingsManager->FTPServerPassword = QLatin1String(TTestFTPServer::Password);
+        page->FTPSendFilesThreaded(files);
+        WaitFor([&] { return page->TotalFilesProgressBar->value() * 5 > page->TotalFilesProgressBar->maximum() * 2; },
+                20000);
+        ok &= Save(View, Out, QStringLiteral("ftp-page-uploading") + suffix);
+        WaitFor([&] { return !page->GetIsRunning(); }, 30000);
+
+        SettingsManager->FTPServerPassword = QStringLiteral("not-the-password");
+        page->FTPSendFilesThreaded({files.first(), local.filePath(QStringLiteral("vanished.nc"))});
+        WaitFor([&] { return !page->GetIsRunning(); }, 20000);
+        WaitFor([] { return false; }, 300);
+        ok &= Save(View, Out, QStringLiteral("ftp-page-upload-failed") + suffix);
+    };
+    shoot(QString());
+    ChangeApplicationLanguage(QStringLiteral("it"));
+    GNURetranslateManager->Retranslate();
+    shoot(QStringLiteral("-it"));
+    ChangeApplicationLanguage(QStringLiteral("en"));
+    GNURetranslateManager->Retranslate();
+    View.ViewWorkOrderListAction->trigger();
     return ok;
 }
 } // namespace
@@ -198,6 +251,8 @@ int main(int argc, char** argv)
         showSection(1, 0);
         ok &= Save(view, out, QStringLiteral("settings-connections-connected"));
         showSection(0, 0);
+
+        ok &= SaveFTPPage(view, machine, out);
 
         view.ViewMachineAction->trigger();
         WaitFor([] { return false; }, 300);

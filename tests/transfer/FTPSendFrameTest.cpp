@@ -110,8 +110,8 @@ bool IsOrange(QRgb Pixel)
 std::pair<int, int> TriangleRows(TFTPSendFrame& Page, int Column)
 {
     const QImage image = Page.FileTreeGridHeader->grab().toImage();
-    const int right = Page.FileTreeGridHeader->sectionViewportPosition(Column) +
-                      Page.FileTreeGridHeader->sectionSize(Column) - 8;
+    const int right =
+        Page.FileTreeGridHeader->sectionViewportPosition(Column) + Page.FileTreeGridHeader->sectionSize(Column) - 8;
     int top = 0, bottom = 0;
     for (int x = right - 10; x < right; ++x) {
         top += IsOrange(image.pixel(x, 8));
@@ -133,7 +133,8 @@ TEST_F(FTPSendFrameTest, ShowsTheMachineFilesAndSortsThemFromTheHeader)
     EXPECT_TRUE(Shown(page.ViewNoticeLabel));
     EXPECT_FALSE(Shown(page.ViewAreaClient));
     EXPECT_FALSE(Shown(page.ViewAreaRight));
-    EXPECT_TRUE(page.ViewNoticeLabel->HTMLText().contains(QStringLiteral("THE CONNECTION WITH THE MACHINE IS DISABLED")));
+    EXPECT_TRUE(
+        page.ViewNoticeLabel->HTMLText().contains(QStringLiteral("THE CONNECTION WITH THE MACHINE IS DISABLED")));
     EXPECT_FALSE(page.SelectFilesAction->isEnabled());
     EXPECT_TRUE(Machine.ReceivedRequests().isEmpty());
 
@@ -217,9 +218,9 @@ TEST_F(FTPSendFrameTest, SendsTheChosenFilesAndSaysHowItWent)
 
     ChooseFiles(page, {a, b, big});
     EXPECT_EQ(DialogTitle, QStringLiteral("Select Files to be Sent via FTP"));
-    EXPECT_EQ(DialogFilters,
-              QStringList({"File g-code (*.iso *.dnc *.tap *.nc *.ncc *.dat *.cnc *.g *.txt *.ngc *.stl)",
-                           "All files (*)"}));
+    EXPECT_EQ(
+        DialogFilters,
+        QStringList({"File g-code (*.iso *.dnc *.tap *.nc *.ncc *.dat *.cnc *.g *.txt *.ngc *.stl)", "All files (*)"}));
     EXPECT_EQ(DialogFilter, DialogFilters.first());
     EXPECT_EQ(DialogMode, QFileDialog::ExistingFiles);
 

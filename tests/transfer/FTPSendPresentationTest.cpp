@@ -17,12 +17,17 @@ TEST(FTPSendPresentationTest, HeaderClicksCycleTheSortMode)
         TWorkOrderFileInfoSortMode Next;
     };
     const TCase cases[] = {
-        {wosm_Name_Asc, ftfc_Name, wosm_Name_Dsc}, {wosm_Name_Dsc, ftfc_Name, wosm_Name_Asc},
-        {wosm_Name_Asc, ftfc_Size, wosm_Size_Asc}, {wosm_Size_Asc, ftfc_Size, wosm_Size_Dsc},
-        {wosm_Size_Dsc, ftfc_Size, wosm_Size_Asc}, {wosm_Size_Dsc, ftfc_Date, wosm_Date_Asc},
-        {wosm_Date_Asc, ftfc_Date, wosm_Date_Dsc}, {wosm_Date_Dsc, ftfc_Name, wosm_Name_Asc},
+        {wosm_Name_Asc, ftfc_Name, wosm_Name_Dsc},
+        {wosm_Name_Dsc, ftfc_Name, wosm_Name_Asc},
+        {wosm_Name_Asc, ftfc_Size, wosm_Size_Asc},
+        {wosm_Size_Asc, ftfc_Size, wosm_Size_Dsc},
+        {wosm_Size_Dsc, ftfc_Size, wosm_Size_Asc},
+        {wosm_Size_Dsc, ftfc_Date, wosm_Date_Asc},
+        {wosm_Date_Asc, ftfc_Date, wosm_Date_Dsc},
+        {wosm_Date_Dsc, ftfc_Name, wosm_Name_Asc},
         // Outside the three columns nothing changes.
-        {wosm_Size_Dsc, 3, wosm_Size_Dsc},         {wosm_Size_Dsc, -1, wosm_Size_Dsc},
+        {wosm_Size_Dsc, 3, wosm_Size_Dsc},
+        {wosm_Size_Dsc, -1, wosm_Size_Dsc},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.Current) << " click " << c.Column);
@@ -42,11 +47,11 @@ TEST(FTPSendPresentationTest, ByteCountsFitTheBars)
         int32_t BarMax, BarValue;
     };
     const TCase cases[] = {
-        {0, 0, 1, 0},                   // an empty file: an empty bar, never a busy one
-        {-5, 3, 1, 0},                  //
-        {100, 40, 100, 40},             //
-        {100, 140, 100, 100},           // never past the end
-        {100, -1, 100, 0},              //
+        {0, 0, 1, 0},         // an empty file: an empty bar, never a busy one
+        {-5, 3, 1, 0},        //
+        {100, 40, 100, 40},   //
+        {100, 140, 100, 100}, // never past the end
+        {100, -1, 100, 0},    //
         {int32Max - 1, int32Max - 1, int32_t(int32Max - 1), int32_t(int32Max - 1)},
         {int32Max, 7, int32_t(int32Max / 2), 3},
         {5LL << 30, 5LL << 30, int32_t((5LL << 30) / 3), int32_t((5LL << 30) / 3)}, // 5 GiB, finished

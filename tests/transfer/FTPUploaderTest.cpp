@@ -45,8 +45,8 @@ protected:
             QDir().mkpath(folder);
             ASSERT_TRUE(QFile::copy(TTestCertificate::Get().CertificateFile(),
                                     QDir(folder).filePath(QStringLiteral("server-cert.pem"))));
-            ASSERT_TRUE(
-                QFile::copy(TTestCertificate::Get().KeyFile(), QDir(folder).filePath(QStringLiteral("server-key.pem"))));
+            ASSERT_TRUE(QFile::copy(TTestCertificate::Get().KeyFile(),
+                                    QDir(folder).filePath(QStringLiteral("server-key.pem"))));
             Settings.CertificatesPath = folder;
         }
     }
