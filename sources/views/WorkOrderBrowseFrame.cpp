@@ -32,7 +32,7 @@ QWidget* TabSheet(const QString& Name, const QString& ShapeName, QWidget* Conten
     auto* shape = new QFrame(sheet);
     shape->setObjectName(ShapeName);
     auto* shapeLayout = new QVBoxLayout(shape);
-    shapeLayout->setContentsMargins(1, 1, 1, 1);
+    shapeLayout->setContentsMargins(0, 0, 0, 0);
     shapeLayout->addWidget(Content);
     sheetLayout->addWidget(shape);
     return sheet;
@@ -134,7 +134,7 @@ TWorkOrderBrowseFrame::TWorkOrderBrowseFrame(QWidget* Owner, TWorkOrderManager& 
     // Files and notes of the selected order.
     WorkOrderArea = NamedWidget(QStringLiteral("WorkOrderArea"), WorkAreaClient);
     auto* areaLayout = new QVBoxLayout(WorkOrderArea);
-    areaLayout->setContentsMargins(0, 4, 0, 0);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
     workLayout->addWidget(WorkOrderArea);
     WorkOrderPageControl = new QTabWidget(WorkOrderArea);
     WorkOrderPageControl->setObjectName(QStringLiteral("WorkOrderPageControl"));
@@ -291,5 +291,20 @@ void TWorkOrderBrowseFrame::RetranslateGrids()
     WorkOrderPageControl->setTabText(1, gettext(QStringLiteral("Order Notes")));
     WorkOrderPageControl->setTabText(2, gettext(QStringLiteral("Operator Notes")));
     SetWorkOrderAreaMode(FWorkOrderAreaMode);
+    FitTextColumns();
     RepaintGrids();
+}
+
+void TWorkOrderBrowseFrame::FitTextColumns()
+{
+    // The designed widths were made for a narrower font; a translation or the installed font may need more.
+    const QFontMetrics metrics = WorkOrdersGrid->fontMetrics();
+    int priority = 0;
+    for (int value = wopr_Lowest; value <= wopr_Highest; ++value)
+        priority = qMax(priority, metrics.horizontalAdvance(WorkOrderPriorityText(value)));
+    WorkOrdersGrid->setColumnWidth(woco_Priority, qMax(129, priority + 16));
+    int label = 0;
+    for (int row = 1; row < WorkOrderInfoRowCount; ++row)
+        label = qMax(label, WorkOrderInfoGrid->fontMetrics().horizontalAdvance(WorkOrderInfoLabel(row)));
+    WorkOrderInfoGrid->setColumnWidth(0, qBound(140, label + 16, 180));
 }

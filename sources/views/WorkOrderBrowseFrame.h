@@ -67,6 +67,8 @@ protected:
     void ShowNotice(const QString& HTMLText);
     // Headers, tab captions and the size button's text in the current language.
     void RetranslateGrids();
+    // Widens the priority and information label columns when their texts do not fit.
+    void FitTextColumns();
     // Called after a new row was selected in the orders grid.
     virtual void WorkOrdersGridSelectCell(int StoreIndex);
 

@@ -396,6 +396,14 @@ void TWorkOrderCellDelegate::paint(QPainter* Painter, const QStyleOptionViewItem
         DrawWorkOrderClock(Painter, QPoint(cell.right() - WorkOrderClockSize - 2, cell.top() + 3));
 }
 
+void TWorkOrderCellDelegate::initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const
+{
+    QStyledItemDelegate::initStyleOption(Option, Index);
+    const QVariant foreground = Index.data(Qt::ForegroundRole);
+    if (foreground.isValid())
+        Option->palette.setColor(QPalette::HighlightedText, foreground.value<QColor>());
+}
+
 TWorkOrderHeaderView::TWorkOrderHeaderView(QWidget* Parent) : QHeaderView(Qt::Horizontal, Parent)
 {
     setSectionsClickable(true);
@@ -482,7 +490,12 @@ void SetUpWorkOrderGrid(QTableView* Grid, int RowHeight)
     Grid->setWordWrap(false);
     Grid->setCornerButtonEnabled(false);
     Grid->setItemDelegate(new TWorkOrderCellDelegate(Grid));
-    Grid->setStyleSheet(QStringLiteral("QTableView { border: 1px solid #D4D4D4; gridline-color: #D4D4D4; "
-                                       "background: white; selection-background-color: #F6DCC6; "
-                                       "selection-color: black; }"));
+    Grid->setStyleSheet(
+        QStringLiteral("QTableView { border: 1px solid #D4D4D4; gridline-color: #D4D4D4; background: white; }"));
+    QPalette palette = Grid->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, Selected);
+        palette.setColor(group, QPalette::HighlightedText, Qt::black);
+    }
+    Grid->setPalette(palette);
 }

@@ -130,6 +130,10 @@ class TWorkOrderCellDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+
+protected:
+    // A coloured text (a deadline) keeps its colour on the selected row.
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override;
 };
 
 // Dark header with centred white texts and the sort triangle of the sorted column.
