@@ -61,6 +61,12 @@ TWorkOrderData Order(const QString& Code, TWorkOrderState State, const QString& 
     return order;
 }
 
+// The colour painted at a point of a widget.
+QColor PixelAt(QWidget* Widget, const QPoint& Point)
+{
+    return Widget->grab().toImage().pixelColor(Point);
+}
+
 // Answers the next edit dialog from inside its modal loop: Answer sees the dialog and its view and closes it.
 void AnswerEditDialog(std::function<void(QDialog&, TWorkOrderEditFrame&)> Answer)
 {
@@ -313,6 +319,16 @@ TEST_P(WorkOrderGridsTest, GridsReadTheStoreOnDemand)
     EXPECT_EQ(files->headerData(TWorkOrderFilesModel::col_FileName, Qt::Horizontal).toString(),
               QStringLiteral("File Name"));
 
+    // What the delegates paint: the state swatch of the unlocked order, the produced-pieces swatch (list only).
+    QTableView* grid = page->WorkOrdersGrid;
+    EXPECT_EQ(PixelAt(grid->viewport(), QPoint(14, grid->rowViewportPosition(1) + 8)),
+              WorkOrderStateColor(State(wost_Ready)));
+    QTableView* filesGrid = page->WorkOrderFilesGrid;
+    page->WorkOrderPageControl->setCurrentIndex(0);
+    const QPoint swatchPoint(filesGrid->columnViewportPosition(TWorkOrderFilesModel::col_ProducedPieces) + 12,
+                             filesGrid->rowViewportPosition(2) + 10);
+    EXPECT_EQ(PixelAt(filesGrid->viewport(), swatchPoint) == WorkOrderColors::PiecesOver, !Archive());
+
     // The second order: nothing named, notes follow.
     page->SelectRow(1);
     EXPECT_EQ(Cell(info, 2, 1), QStringLiteral(" 0"));
@@ -373,8 +389,19 @@ TEST_P(WorkOrderGridsTest, HeaderClicksSortTheStoreForBothPages)
               (QStringList{QStringLiteral("ECHO"), QStringLiteral("ZULU")}));
     EXPECT_EQ(other->WorkOrdersModel()->headerData(woco_CustomerCode, Qt::Horizontal, wogr_SortIndicator).toInt(), 1);
 
+    // The white triangle in the sorted column's header only.
+    QHeaderView* header = page->WorkOrdersGrid->horizontalHeader();
+    // Near the top left corner: inside a triangle pointing down (its base is on top), outside one pointing up.
+    const auto topLeftOfTriangle = [&](int Column) {
+        const int right = header->sectionViewportPosition(Column) + header->sectionSize(Column) - 1;
+        return PixelAt(header->viewport(), QPoint(right - 16, 9));
+    };
+    EXPECT_EQ(topLeftOfTriangle(woco_CustomerCode), QColor(Qt::white));
+    EXPECT_EQ(topLeftOfTriangle(woco_OrderCode), WorkOrderColors::HeaderBackground);
+
     ClickHeader(*page, woco_CustomerCode);
     EXPECT_EQ(Store.WorkOrdersSortMode(), wssm_CustomerCode_Dsc);
+    EXPECT_EQ(topLeftOfTriangle(woco_CustomerCode), WorkOrderColors::HeaderBackground);
     EXPECT_EQ(column(orders, woco_CustomerCode), descending);
     EXPECT_EQ(orders->headerData(woco_CustomerCode, Qt::Horizontal, wogr_SortIndicator).toInt(), -1);
     EXPECT_EQ(column(other->WorkOrdersModel(), woco_CustomerCode),
