@@ -67,6 +67,19 @@ QColor PixelAt(QWidget* Widget, const QPoint& Point)
     return Widget->grab().toImage().pixelColor(Point);
 }
 
+// Closes the dialog with one of the edit view's own buttons; a button that stays disabled fails the test
+// instead of leaving the dialog open.
+void Press(QDialog& Dialog, QPushButton* Button)
+{
+    if (!WaitFor([&] { return Button->isEnabled(); }, 3000))
+        ADD_FAILURE() << Button->objectName().toStdString() << " stays disabled";
+    Button->click();
+    if (Dialog.isVisible()) {
+        ADD_FAILURE() << Button->objectName().toStdString() << " did not close the dialog";
+        Dialog.reject();
+    }
+}
+
 // Answers the next edit dialog from inside its modal loop: Answer sees the dialog and its view and closes it.
 void AnswerEditDialog(std::function<void(QDialog&, TWorkOrderEditFrame&)> Answer)
 {
@@ -532,7 +545,7 @@ TEST_F(WorkOrderListRoundTest, AddEditReleaseDeleteThroughThePage)
         }
         View.SetData(order);
         sent.Assign(View.Data());
-        Dialog.accept();
+        Press(Dialog, View.AddButton);
     });
     Page->WorkOrderAddAction->trigger();
     const QString expected =
@@ -567,7 +580,7 @@ TEST_F(WorkOrderListRoundTest, AddEditReleaseDeleteThroughThePage)
         changed.Assign(View.Data());
         changed.CustomerCode = QStringLiteral("NEWCO");
         View.SetData(changed);
-        Dialog.accept();
+        Press(Dialog, View.AddButton);
     });
     Page->WorkOrderEditAction->trigger();
     QStringList commands = Commands();
@@ -583,7 +596,7 @@ TEST_F(WorkOrderListRoundTest, AddEditReleaseDeleteThroughThePage)
     EXPECT_EQ(Stored(QStringLiteral("WO-100")).OrderState, wost_Draft);
 
     // Edit and cancel: still back to draft, and no data.
-    AnswerEditDialog([](QDialog& Dialog, TWorkOrderEditFrame&) { Dialog.reject(); });
+    AnswerEditDialog([](QDialog& Dialog, TWorkOrderEditFrame& View) { Press(Dialog, View.CancelButton); });
     Page->WorkOrderEditAction->trigger();
     commands = Commands();
     ASSERT_EQ(commands.size(), 2);
