@@ -29,6 +29,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Readable parameter values in failure messages.
+void PrintTo(TWorkOrderGridKind Kind, std::ostream* Out)
+{
+    *Out << (Kind == wogk_Archive ? "archive" : "list");
+}
+
 namespace {
 bool Shown(const QWidget* Widget)
 {
@@ -645,4 +651,42 @@ TEST_F(WorkOrderListRoundTest, FailedDeleteRestoresTheCursor)
     Page->WorkOrderDeleteAction->trigger();
     EXPECT_FALSE(Client.Active());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WorkOrderListRoundTest, ReleasedOrderRunsIntoTheArchive)
+{
+    // The machine takes a released order up by itself, quickly; archived orders are kept on disk.
+    QTemporaryDir programs;
+    ASSERT_TRUE(TMachineSimulator::WriteSamplePrograms(programs.path()));
+    Machine.SetFilesFolder(programs.path());
+    Machine.SetSpeed(200);
+    Machine.SetPieceTimeMs(500);
+    Machine.SetArchivePauseMs(0);
+    Machine.SetAutoRun(true);
+    Store.SetPersistentMode(wopm_Archive);
+    TWorkOrderArchiveFrame archive(nullptr, Store);
+    Store.OnWorkOrderChanges = [&](QObject* Sender, TWorkOrderChanges Changes) {
+        Page->WorkOrderChangesEvent(Sender, Changes);
+        archive.WorkOrderChangesEvent(Sender, Changes);
+    };
+    EXPECT_TRUE(Shown(archive.ViewNoticeLabel));
+
+    TWorkOrderFileDataArray files;
+    files[0].FileName = QStringLiteral("bracket.nc");
+    ASSERT_TRUE(Client.CmdWorkOrderAdd(QStringLiteral("WO-300"), {}, {}, {}, {}, {}, {}, {}, {}, {}, &files));
+    ASSERT_TRUE(SyncUntil([&] { return Store.GetCount() == 1; }));
+    Page->SelectRow(0);
+    Page->WorkOrderReleaseAction->trigger();
+
+    ASSERT_TRUE(SyncUntil([&] { return Store.GetCountArchived() == 1; }));
+    EXPECT_TRUE(QFileInfo::exists(Store.GetWorkOrderFileName(QStringLiteral("WO-300"))));
+    EXPECT_FALSE(Shown(archive.ViewNoticeLabel));
+    EXPECT_EQ(Cell(archive.WorkOrdersModel(), 0, woco_OrderCode), QStringLiteral(" WO-300"));
+    EXPECT_EQ(archive.WorkOrdersModel()->data(archive.WorkOrdersModel()->index(0, woco_State), wogr_OrderState).toInt(),
+              int(wost_Archived));
+    EXPECT_EQ(Cell(archive.WorkOrderFilesModel(), 0, TWorkOrderFilesModel::col_ProducedPieces), QStringLiteral(" 1"));
+    EXPECT_NE(Cell(archive.WorkOrderInfoModel(), 10, 1), QStringLiteral(" NOT ARCHIVED"));
+    // The list is empty again.
+    ASSERT_TRUE(SyncUntil([&] { return Store.GetCount() == 0; }));
+    EXPECT_TRUE(Page->ViewNoticeLabel->HTMLText().contains(QStringLiteral("THE WORK ORDER LIST IS EMPTY")));
 }
