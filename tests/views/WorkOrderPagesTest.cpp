@@ -342,6 +342,11 @@ TEST_P(WorkOrderGridsTest, GridsReadTheStoreOnDemand)
     QTableView* grid = page->WorkOrdersGrid;
     EXPECT_EQ(PixelAt(grid->viewport(), QPoint(14, grid->rowViewportPosition(1) + 8)),
               WorkOrderStateColor(State(wost_Ready)));
+    // The locked order's padlock covers its swatch; the unlocked one shows the swatch there.
+    const QColor padlockBody(0xF2, 0xC2, 0x00);
+    EXPECT_EQ(PixelAt(grid->viewport(), QPoint(11, grid->rowViewportPosition(0) + 20)), padlockBody);
+    EXPECT_EQ(PixelAt(grid->viewport(), QPoint(11, grid->rowViewportPosition(1) + 20)),
+              WorkOrderStateColor(State(wost_Ready)));
     QTableView* filesGrid = page->WorkOrderFilesGrid;
     page->WorkOrderPageControl->setCurrentIndex(0);
     const QPoint swatchPoint(filesGrid->columnViewportPosition(TWorkOrderFilesModel::col_ProducedPieces) + 12,
