@@ -283,8 +283,8 @@ bool TDesktopView::FormCreate()
     FWorkOrderRemoteManager = new TWorkOrderRemoteManager(*FWorkOrderManager, *FAPIEngineClient);
 
     FWorkOrderActiveFrame = new TWorkOrderActiveFrame(this, *FAPIEngineClient, *FWorkOrderManager);
-    FWorkOrderListFrame = new TWorkOrderListFrame(this);
-    FWorkOrderArchiveFrame = new TWorkOrderArchiveFrame(this);
+    FWorkOrderListFrame = new TWorkOrderListFrame(this, *FAPIEngineClient, *FWorkOrderManager);
+    FWorkOrderArchiveFrame = new TWorkOrderArchiveFrame(this, *FWorkOrderManager);
     FWorkOrderReportsFrame = new TWorkOrderReportsFrame(this);
     FFTPSendFrame = new TFTPSendFrame(this, *FAPIEngineClient);
     FFTPSendFrame->SetCertificatesPath(FAPIServerCertificatesPath);

@@ -1,12 +1,19 @@
 #pragma once
 
-#include "views/ViewFrame.h"
+#include "views/WorkOrderBrowseFrame.h"
 
-// Archive page: finished orders, readable without a connection.
-class TWorkOrderArchiveFrame : public TViewFrame
+// Archive page: finished orders, readable without a connection. It only reads the store.
+class TWorkOrderArchiveFrame : public TWorkOrderBrowseFrame
 {
     Q_OBJECT
 
 public:
-    explicit TWorkOrderArchiveFrame(QWidget* Owner);
+    TWorkOrderArchiveFrame(QWidget* Owner, TWorkOrderManager& WorkOrderManager);
+
+    void WorkOrderChangesEvent(QObject* Sender, TWorkOrderChanges Changes) override;
+    // Grids or the empty-archive notice.
+    void UpdateFields();
+
+protected:
+    void RetranslateEvent(QObject* Sender) override;
 };

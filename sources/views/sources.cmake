@@ -13,4 +13,9 @@ if(KELVANE_GUI)
     ${CMAKE_CURRENT_LIST_DIR}/AlarmsFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MachineInfoFrame.cpp)
+  # The list and archive pages' shared grids and their rules.
+  target_sources(kelvane_gui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderPresentation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderGrids.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderBrowseFrame.cpp)
 endif()

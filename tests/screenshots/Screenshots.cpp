@@ -245,6 +245,7 @@ int main(int argc, char** argv)
         WaitFor([&] { return view.ConnectionState() == apcs_Connected; }, 5000);
         WaitFor([] { return false; }, 400);
         ok &= Save(view, out, QStringLiteral("connected"));
+        ok &= Save(view, out, QStringLiteral("list-page-empty"));
 
         // While connected the connection settings cannot be changed.
         view.ViewSettingsAction->trigger();
@@ -275,6 +276,79 @@ int main(int argc, char** argv)
         WaitFor([&] { return page->MachineInfoFrame()->MachineStateValue->text() == QStringLiteral("RUN"); }, 5000);
         WaitFor([] { return false; }, 1500);
         ok &= Save(view, out, QStringLiteral("machine-page-running"));
+
+        // The running order and one more finish quickly and go to the archive.
+        machine.SetSpeed(400);
+        machine.SetArchivePauseMs(0);
+        TWorkOrderFileDataArray shortRun;
+        shortRun[0].FileName = QStringLiteral("bracket.nc");
+        shortRun[0].RequestedPieces = 2;
+        other.CmdWorkOrderAdd(QStringLiteral("WO-2026-097"), true, int(wopr_Low), QStringLiteral("JOB-70"),
+                              QStringLiteral("NORDTEC"), QStringLiteral("CVR-04"), QStringLiteral("S235"),
+                              QStringLiteral("Customer sample, keep one aside."), {}, {}, &shortRun);
+        other.SetWorkOrderState(QStringLiteral("WO-2026-097"), wost_Released);
+        view.ViewWorkOrderArchiveAction->trigger();
+        WaitFor([&] { return view.WorkOrderManager()->GetCountArchived() >= 2; }, 30000);
+        machine.SetSpeed(1);
+        machine.SetAutoRun(false);
+        WaitFor([] { return false; }, 300);
+        ok &= Save(view, out, QStringLiteral("archive-page-orders"));
+
+        // Orders in several states, one locked, deadlines red, orange and normal.
+        const auto deadline = [](int64_t Minutes) {
+            TAPIDateTime time;
+            time.SetFromQDateTime(QDateTime::currentDateTimeUtc().addSecs(Minutes * 60));
+            return QVariant(qint64(time.AsInt64));
+        };
+        TWorkOrderFileDataArray threeFiles;
+        const char* names[] = {"flange-op10.nc", "flange-op20.nc", "flange-op30.nc"};
+        for (int slot = 0; slot < 3; ++slot) {
+            threeFiles[size_t(slot)].FileName = QLatin1String(names[slot]);
+            threeFiles[size_t(slot)].PiecesPerFile = 2;
+            threeFiles[size_t(slot)].RequestedPieces = 20;
+        }
+        struct TSample
+        {
+            const char* Code;
+            const char* Customer;
+            bool Locked;
+            TWorkOrderPriority Priority;
+            QVariant Deadline;
+            TWorkOrderState State;
+        };
+        const TSample samples[] = {
+            {"WO-2026-201", "ACME", true, wopr_Highest, deadline(30), wost_Draft},
+            {"WO-2026-202", "BELLINI", false, wopr_High, deadline(5 * 60), wost_Released},
+            {"WO-2026-203", "NORDTEC", false, wopr_Normal, deadline(2 * 24 * 60), wost_Ready},
+            {"WO-2026-204", "ORSINI", false, wopr_Low, QVariant(), wost_Edit},
+            {"WO-2026-205", "ACME", false, wopr_Lowest, deadline(-90), wost_Draft},
+        };
+        for (const TSample& sample : samples) {
+            const QString code = QLatin1String(sample.Code);
+            other.CmdWorkOrderAdd(code, sample.Locked, int(sample.Priority), QStringLiteral("JOB-81"),
+                                  QLatin1String(sample.Customer), QStringLiteral("FLG-") + code.right(3),
+                                  QStringLiteral("AISI304"),
+                                  QStringLiteral("Check the flatness after OP20.\nPack in pairs."),
+                                  sample.Deadline.isValid(), sample.Deadline, &threeFiles);
+            if (sample.State == wost_Released || sample.State == wost_Ready)
+                other.SetWorkOrderState(code, wost_Released);
+            if (sample.State != wost_Draft && sample.State != wost_Released)
+                other.SetWorkOrderState(code, sample.State);
+        }
+        view.ViewWorkOrderListAction->trigger();
+        WaitFor([&] { return view.WorkOrderManager()->GetCount() >= 5; }, 5000);
+        WaitFor([] { return false; }, 300);
+        ok &= Save(view, out, QStringLiteral("list-page-orders"));
+
+        ChangeApplicationLanguage(QStringLiteral("it"));
+        GNURetranslateManager->Retranslate();
+        WaitFor([] { return false; }, 300);
+        ok &= Save(view, out, QStringLiteral("list-page-orders-it"));
+        view.ViewWorkOrderArchiveAction->trigger();
+        WaitFor([] { return false; }, 200);
+        ok &= Save(view, out, QStringLiteral("archive-page-orders-it"));
+        ChangeApplicationLanguage(QStringLiteral("en"));
+        GNURetranslateManager->Retranslate();
         view.ViewWorkOrderListAction->trigger();
 
         machine.Close();

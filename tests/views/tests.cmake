@@ -3,6 +3,8 @@ kelvane_add_test(test_views GUI
     ${CMAKE_CURRENT_LIST_DIR}/NoticeFrameTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkOrderActiveFrameTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderPresentationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkOrderPagesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkOrderEditFrameTest.cpp
   LIBS kelvane_simulator)
 
