@@ -311,8 +311,8 @@ void TAggButton::mouseMoveEvent(QMouseEvent* Event)
 void TAggButton::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton) {
-        FLongPressTimeReached =
-            FLongPressTime != 0 && FLongPressTimer != 0 && FMouseDown && uint32_t(GetTickCount() - FLongPressTimer) > FLongPressTime;
+        FLongPressTimeReached = FLongPressTime != 0 && FLongPressTimer != 0 && FMouseDown &&
+                                uint32_t(GetTickCount() - FLongPressTimer) > FLongPressTime;
         if (FMouseDown && rect().contains(Event->position().toPoint())) {
             if (TAggButtonAction* Bound = Action())
                 Bound->trigger();

@@ -253,9 +253,9 @@ QWidget* TDesktopView::PagePanel(TActivePage Page) const
 
 TAggButton* TDesktopView::PageButton(TActivePage Page) const
 {
-    TAggButton* buttons[ActivePageCount] = {ViewMachineButton,          ViewWorkOrderListButton, ViewWorkOrderArchiveButton,
-                              ViewWorkOrderReportsButton, ViewFTPSendButton,       ViewAlarmsButton,
-                              ViewSettingsButton};
+    TAggButton* buttons[ActivePageCount] = {
+        ViewMachineButton, ViewWorkOrderListButton, ViewWorkOrderArchiveButton, ViewWorkOrderReportsButton,
+        ViewFTPSendButton, ViewAlarmsButton,        ViewSettingsButton};
     return Page < ActivePageCount ? buttons[Page] : nullptr;
 }
 

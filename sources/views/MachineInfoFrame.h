@@ -59,7 +59,7 @@ private:
     struct TFixedText
     {
         QLabel* Label;
-        QString Text; // English
+        QString Text;  // English
         int PixelSize; // designed size, the largest it takes
     };
     QList<TFixedText> FFixedTexts;

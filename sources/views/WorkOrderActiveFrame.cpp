@@ -172,8 +172,9 @@ void TWorkOrderFileStateDelegate::paint(QPainter* Painter, const QStyleOptionVie
     Painter->setPen(selected ? Option.palette.color(QPalette::HighlightedText) : Option.palette.color(QPalette::Text));
     Painter->setFont(Option.font);
     const QRect text = Option.rect.adjusted(26, 3, 0, -3);
-    Painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                      Option.fontMetrics.elidedText(gettext(FileStateText(state.toInt())), Qt::ElideRight, text.width()));
+    Painter->drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter,
+        Option.fontMetrics.elidedText(gettext(FileStateText(state.toInt())), Qt::ElideRight, text.width()));
     Painter->restore();
 }
 

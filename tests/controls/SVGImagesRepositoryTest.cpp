@@ -24,8 +24,8 @@ TEST(SVGImagesRepositoryTest, NamesLeadToTheIconsAddedUnderThem)
     EXPECT_FALSE(collection.AddResource(QStringLiteral("no-such-icon")));
     EXPECT_EQ(collection.Count(), 3);
 
-    const std::pair<const char*, int> cases[] = {
-        {"Spindle-CW", 0}, {"spindle-cw", 0}, {"MIST", 1}, {"flood", -1}, {"", -1}, {"mist ", -1}};
+    const std::pair<const char*, int> cases[] = {{"Spindle-CW", 0}, {"spindle-cw", 0}, {"MIST", 1},
+                                                 {"flood", -1},     {"", -1},          {"mist ", -1}};
     for (const auto& [name, index] : cases)
         EXPECT_EQ(collection.IndexOf(QString::fromLatin1(name)), index) << name;
 

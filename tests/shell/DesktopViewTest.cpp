@@ -7,11 +7,11 @@
 #include "controls/SVGWorkOrderImagesRepository.h"
 #include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsManager.h"
-#include "support/TestPeers.h"
-#include "workorders/model/XMLMemento.h"
 #include "shell/ExeInfo.h"
+#include "support/TestPeers.h"
 #include "support/TestUtils.h"
 #include "views/NoticeFrame.h"
+#include "workorders/model/XMLMemento.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +63,8 @@ TEST(ExeInfo, VersionIsTheProjectsDottedVersion)
     // The project version of this build, three dotted numbers.
     const QString version = GetProductVersion();
     EXPECT_EQ(version, QStringLiteral(KELVANE_VERSION));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch()) << version.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch())
+        << version.toStdString();
 }
 
 TEST_F(DesktopViewTest, FirstStartCreatesTheFolderAndShowsTheListDisconnected)

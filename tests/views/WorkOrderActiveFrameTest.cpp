@@ -251,7 +251,8 @@ TEST_F(WorkOrderActiveFrameTest, MachineViewTextsFitInEveryLanguage)
         ChangeApplicationLanguage(QString::fromLatin1(language));
         GNURetranslateManager->Retranslate();
         page.UpdateObjects();
-        ASSERT_TRUE(view->AWOLabel->text().endsWith(QStringLiteral(" - G59.2"))) << view->AWOLabel->text().toStdString();
+        ASSERT_TRUE(view->AWOLabel->text().endsWith(QStringLiteral(" - G59.2")))
+            << view->AWOLabel->text().toStdString();
         for (const QLabel* label : view->findChildren<QLabel*>()) {
             if (label->text().isEmpty() || qobject_cast<const THTMLLabel*>(label))
                 continue;
