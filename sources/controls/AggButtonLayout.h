@@ -27,8 +27,8 @@ enum TAggDecoratorType : uint8_t
     tadtRightTopTriangle
 };
 
-// Layout rules of the button (where caption, icon and outline go, which font and icon), kept apart from its
-// painting so they can be checked on their own.
+// Layout rules of the button (where caption, icon and outline go, which font, which icon in which colour),
+// kept apart from its painting so they can be checked on their own.
 
 // Forces one colour on an SVG: every fill="#..." and stroke="#..." attribute takes it; other colour forms stay.
 QByteArray AggRecolorSVG(const QByteArray& SVGText, const QColor& Color);

@@ -234,7 +234,7 @@ TWorkOrderActiveFrame::TWorkOrderActiveFrame(QWidget* Owner, TAPITCPEngineClient
     WorkOrderFilesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     WorkOrderFilesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     WorkOrderFilesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The selection colour holds for every column, the drawn state cell included.
+    // The outline is the shape's. The selection colour holds for every column, the drawn state cell included.
     WorkOrderFilesGrid->setFrameShape(QFrame::NoFrame);
     WorkOrderFilesGrid->setStyleSheet(
         QStringLiteral("QTableView { gridline-color: #D4D4D4; selection-background-color: #F6DCC6; "
