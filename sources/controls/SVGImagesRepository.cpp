@@ -1,6 +1,6 @@
 #include "controls/SVGImagesRepository.h"
 
-#include "controls/AggButtons.h"
+#include "controls/AggButtonLayout.h"
 
 #include <QFile>
 #include <QPainter>

@@ -6,6 +6,7 @@ if(KELVANE_GUI)
   target_sources(kelvane_gui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SVGImagesRepository.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SVGWorkOrderImagesRepository.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AggButtonLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AggButtons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HTMLUtils.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GradientArea.cpp

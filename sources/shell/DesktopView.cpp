@@ -4,8 +4,8 @@
 #include "api/APIVersion.h"
 #include "controls/AggButtons.h"
 #include "controls/DialogUtils.h"
-#include "controls/SVGImagesRepository.h"
 #include "controls/SysUtils.h"
+#include "controls/TickCount.h"
 #include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsFrame.h"
 #include "settings/SettingsManager.h"
@@ -20,13 +20,11 @@
 #include "workorders/management/WorkOrderRemoteManager.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
-#include <QStatusBar>
 #include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QTimer>
@@ -48,12 +46,6 @@ void ForceNumberFormat()
 {
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_NUMERIC, "C");
-}
-
-// Milliseconds since boot, truncated like the system's 32-bit tick counter.
-uint32_t TickCount32()
-{
-    return static_cast<uint32_t>(QDeadlineTimer::current().deadline());
 }
 
 QString ConnectionStateText(TAPIServerConnectionState State, TConnectionSecurityPolicy Policy)
@@ -83,166 +75,6 @@ TDesktopView::~TDesktopView()
     FormDestroy();
 }
 
-// ---- form construction ----
-
-void TDesktopView::BuildForm()
-{
-    setObjectName(QStringLiteral("DesktopView"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QFont baseFont(QStringLiteral("Tahoma"));
-    baseFont.setPointSize(8);
-    setFont(baseFont);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    setCentralWidget(central);
-
-    const auto panel = [&](const QString& name, const QColor& color, int height) {
-        auto* w = new QWidget(central);
-        w->setObjectName(name);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, color);
-        w->setPalette(p);
-        w->setAutoFillBackground(true);
-        w->setFixedHeight(height);
-        layout->addWidget(w);
-        return w;
-    };
-
-    TitlePanel = panel(QStringLiteral("TitlePanel"), QColor(0xFF, 0x97, 0x2F), 73);
-    DashboardLabel = new QLabel(QStringLiteral("Kelvane"), TitlePanel);
-    DashboardLabel->setObjectName(QStringLiteral("DashboardLabel"));
-    QFont dashFont(QStringLiteral("Roboto Black"));
-    dashFont.setPixelSize(19);
-    dashFont.setWeight(QFont::Black);
-    DashboardLabel->setFont(dashFont);
-    DashboardLabel->setStyleSheet(QStringLiteral("color: #F2F2F2;"));
-    DashboardLabel->move(16, 16);
-    DashboardLabel->adjustSize();
-
-    NCModelLabel = new QLabel(QStringLiteral("Ambrix"), TitlePanel);
-    NCModelLabel->setObjectName(QStringLiteral("NCModelLabel"));
-    QFont modelFont(QStringLiteral("Space"));
-    modelFont.setPixelSize(27);
-    modelFont.setBold(true);
-    NCModelLabel->setFont(modelFont);
-    NCModelLabel->setStyleSheet(QStringLiteral("color: #353537;"));
-    NCModelLabel->adjustSize();
-    NCModelLabel->hide();
-
-    BannerImage = new QSvgWidget(TitlePanel);
-    BannerImage->setObjectName(QStringLiteral("BannerImage"));
-    BannerImage->resize(327, 73);
-    BannerImage->hide();
-
-    MainCommandsPanel = panel(QStringLiteral("MainCommandsPanel"), QColor(0x33, 0x33, 0x33), 76);
-    MainCommandsPanel->installEventFilter(this);
-    TitlePanel->installEventFilter(this);
-
-    MainArea = new QWidget(central);
-    MainArea->setObjectName(QStringLiteral("MainArea"));
-    auto* areaLayout = new QVBoxLayout(MainArea);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    areaLayout->setSpacing(0);
-    const char* panelNames[7] = {"ViewMachinePanel", "ViewListPanel",   "ViewArchivePanel", "ViewReportsPanel",
-                                 "ViewFTPSendPanel", "ViewAlarmsPanel", "ViewSettingsPanel"};
-    for (int i = 0; i < 7; ++i) {
-        FPagePanels[i] = new QWidget(MainArea);
-        FPagePanels[i]->setObjectName(QLatin1String(panelNames[i]));
-        auto* pageLayout = new QVBoxLayout(FPagePanels[i]);
-        pageLayout->setContentsMargins(0, 0, 0, 0);
-        areaLayout->addWidget(FPagePanels[i]);
-    }
-    layout->addWidget(MainArea, 1);
-
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setFixedHeight(19);
-    StatusBar->setSizeGripEnabled(false);
-    StatusBarText = new QLabel(StatusBar);
-    StatusBar->addWidget(StatusBarText, 1);
-    setStatusBar(StatusBar);
-
-    UpdateTimer = new QTimer(this);
-    UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
-    UpdateTimer->setInterval(UpdateTimerInterval);
-    connect(UpdateTimer, &QTimer::timeout, this, &TDesktopView::UpdateTimerTimer);
-
-    // Command bar: design positions; the right-hand group is re-laid out on every resize.
-    ConnectionButton =
-        AddCommandButton(ConnectionAction, QStringLiteral("Connection"), QStringLiteral("connection"), 16);
-    ShapeDivider01 = AddDivider(QStringLiteral("ShapeDivider01"), 96);
-    ViewMachineButton =
-        AddCommandButton(ViewMachineAction, QStringLiteral("ViewMachine"), QStringLiteral("show-3d-view"), 113);
-    ViewWorkOrderListButton = AddCommandButton(ViewWorkOrderListAction, QStringLiteral("ViewWorkOrderList"),
-                                               QStringLiteral("work-order-list"), 183);
-    ViewWorkOrderArchiveButton = AddCommandButton(ViewWorkOrderArchiveAction, QStringLiteral("ViewWorkOrderArchive"),
-                                                  QStringLiteral("work-order-archive"), 253);
-    ViewWorkOrderReportsButton = AddCommandButton(ViewWorkOrderReportsAction, QStringLiteral("ViewWorkOrderReports"),
-                                                  QStringLiteral("work-order-reports"), 323);
-    ViewFTPSendButton =
-        AddCommandButton(ViewFTPSendAction, QStringLiteral("ViewFTPSend"), QStringLiteral("ftp-files-transfer"), 517);
-    ShapeDivider02 = AddDivider(QStringLiteral("ShapeDivider02"), 600);
-    ViewAlarmsButton = AddCommandButton(ViewAlarmsAction, QStringLiteral("ViewAlarms"), QStringLiteral("alarms"), 815);
-    ViewSettingsButton =
-        AddCommandButton(ViewSettingsAction, QStringLiteral("ViewSettings"), QStringLiteral("settings-b"), 885);
-    ShapeDivider03 = AddDivider(QStringLiteral("ShapeDivider03"), 965);
-    ViewAboutButton = AddCommandButton(ViewAboutAction, QStringLiteral("ViewAbout"), QStringLiteral("about"), 982);
-
-    ConnectionAction->setProperty("Category", QStringLiteral("Main"));
-    connect(ConnectionAction, &QAction::triggered, this, [this] { ActionMainExecute(ConnectionAction); });
-    for (auto* action :
-         {ViewMachineAction, ViewWorkOrderListAction, ViewWorkOrderArchiveAction, ViewWorkOrderReportsAction,
-          ViewFTPSendAction, ViewAlarmsAction, ViewSettingsAction, ViewAboutAction}) {
-        action->setProperty("Category", QStringLiteral("View"));
-        connect(action, &QAction::triggered, this, [this, action] { ActionViewExecute(action); });
-    }
-}
-
-TAggButton* TDesktopView::AddCommandButton(TAggButtonAction*& Action, const QString& Name, const QString& Icon,
-                                           int Left)
-{
-    Action = new TAggButtonAction(this);
-    // The caption comes from the language callback.
-    Action->setObjectName(Name + QStringLiteral("Action"));
-    // Actions start without caption while buttons keep theirs: the link only passes equal values on.
-    Action->SetShowCaption(false);
-
-    auto* button = new TAggButton(MainCommandsPanel);
-    button->setObjectName(Name + QStringLiteral("Button"));
-    button->setGeometry(Left, 6, 64, 64);
-    button->SetButtonColor(QColor(51, 51, 51));
-    button->SetButtonHotColor(QColor(255, 151, 47));
-    button->SetButtonDownColor(QColor(Qt::gray));
-    button->SetButtonInnerOffset(4);
-    QFont buttonFont(QStringLiteral("Roboto"));
-    buttonFont.setPixelSize(11);
-    button->setFont(buttonFont);
-    button->SetFontColor(Qt::white);
-    button->SetColor(QColor(0x33, 0x33, 0x33));
-    button->SetImageCollection(&SVGImagesRepository->SVGIconImages);
-    button->SetImageEnabledName(Icon);
-    button->SetImageDisabledName(Icon);
-    button->SetAction(Action);
-    return button;
-}
-
-QFrame* TDesktopView::AddDivider(const QString& Name, int Left)
-{
-    auto* divider = new QFrame(MainCommandsPanel);
-    divider->setObjectName(Name);
-    divider->setGeometry(Left, 14, 1, 48);
-    divider->setStyleSheet(QStringLiteral("background-color: #A1A1A1; border: none;"));
-    return divider;
-}
-
 // ---- start-up and shutdown ----
 
 bool TDesktopView::FormCreate()
@@ -258,13 +90,17 @@ bool TDesktopView::FormCreate()
     const QString programFolder = NormalizeDirectoryPath(QDir::toNativeSeparators(FProgramFolder));
     FOpenSSLDLLPath = programFolder + QStringLiteral("openssl.64") + QDir::separator();
     FAPIServerCertificatesPath = programFolder + QStringLiteral("certificates") + QDir::separator();
-    FSettingsFileName = programFolder + QStringLiteral("kelvane1.xml");
+    FSettingsFileName = programFolder + QLatin1String(::SettingsFileName);
 
     LoadSettingsFile(*SettingsManager, FSettingsFileName);
+    // No language stored (the first start): the environment's language at once, as every later start has it.
+    // The code in use is what the settings file keeps at exit.
+    if (GetCurrentLanguage().isEmpty())
+        ChangeApplicationLanguage(QString());
 
     LoadBanner(programFolder + QStringLiteral("banner.svg"));
 
-    FAPIEngineClient = new TAPITCPEngineClient();
+    FAPIEngineClient = std::make_unique<TAPITCPEngineClient>();
     FAPIEngineClient->SetRequestTimeout(RequestTimeout);
 
     FWorkOrdersPath = programFolder + QStringLiteral("work-orders") + QDir::separator();
@@ -275,12 +111,12 @@ bool TDesktopView::FormCreate()
         return false;
     }
 
-    FWorkOrderManager = new TWorkOrderManager();
+    FWorkOrderManager = std::make_unique<TWorkOrderManager>();
     FWorkOrderManager->SetPersistentMode(wopm_Archive);
     FWorkOrderManager->SetWorkOrdersPath(FWorkOrdersPath);
     FWorkOrderManager->LoadWorkOrders();
 
-    FWorkOrderRemoteManager = new TWorkOrderRemoteManager(*FWorkOrderManager, *FAPIEngineClient);
+    FWorkOrderRemoteManager = std::make_unique<TWorkOrderRemoteManager>(*FWorkOrderManager, *FAPIEngineClient);
 
     FWorkOrderActiveFrame = new TWorkOrderActiveFrame(this, *FAPIEngineClient, *FWorkOrderManager);
     FWorkOrderListFrame = new TWorkOrderListFrame(this, *FAPIEngineClient, *FWorkOrderManager);
@@ -289,11 +125,11 @@ bool TDesktopView::FormCreate()
     FFTPSendFrame = new TFTPSendFrame(this, *FAPIEngineClient);
     FFTPSendFrame->SetCertificatesPath(FAPIServerCertificatesPath);
     FAlarmsFrame = new TAlarmsFrame(this);
-    TViewFrame* filled[] = {FWorkOrderActiveFrame,  FWorkOrderListFrame, FWorkOrderArchiveFrame,
-                            FWorkOrderReportsFrame, FFTPSendFrame,       FAlarmsFrame};
-    for (int i = 0; i < 6; ++i) {
-        filled[i]->setParent(FPagePanels[i]);
-        FPagePanels[i]->layout()->addWidget(filled[i]);
+    // Every page but the settings page fills its panel.
+    for (int i = acpg_Machine; i < acpg_Settings; ++i) {
+        TViewFrame* frame = PageFrame(TActivePage(i));
+        frame->setParent(FPagePanels[i]);
+        FPagePanels[i]->layout()->addWidget(frame);
     }
     // The settings page keeps its designed size at the top left of its panel.
     FSettingsFrame = new TSettingsFrame(this, *FAPIEngineClient);
@@ -342,9 +178,10 @@ void TDesktopView::FormDestroy()
     // A failed start-up saves nothing.
     if (FCreated)
         SaveSettingsFile(*SettingsManager, FSettingsFileName);
-    FreeAndNilSafe(FWorkOrderRemoteManager);
-    FreeAndNilSafe(FWorkOrderManager);
-    FreeAndNilSafe(FAPIEngineClient);
+    // Synchroniser, store, client: each holds the next by reference.
+    FWorkOrderRemoteManager.reset();
+    FWorkOrderManager.reset();
+    FAPIEngineClient.reset();
 }
 
 void TDesktopView::LoadBanner(const QString& FileName)
@@ -418,24 +255,24 @@ TViewFrame* TDesktopView::PageFrame(TActivePage Page) const
 
 QWidget* TDesktopView::PagePanel(TActivePage Page) const
 {
-    return Page <= acpg_Settings ? FPagePanels[Page] : nullptr;
+    return Page < ActivePageCount ? FPagePanels[Page] : nullptr;
 }
 
 TAggButton* TDesktopView::PageButton(TActivePage Page) const
 {
-    TAggButton* buttons[7] = {ViewMachineButton,          ViewWorkOrderListButton, ViewWorkOrderArchiveButton,
-                              ViewWorkOrderReportsButton, ViewFTPSendButton,       ViewAlarmsButton,
-                              ViewSettingsButton};
-    return Page <= acpg_Settings ? buttons[Page] : nullptr;
+    TAggButton* buttons[ActivePageCount] = {
+        ViewMachineButton, ViewWorkOrderListButton, ViewWorkOrderArchiveButton, ViewWorkOrderReportsButton,
+        ViewFTPSendButton, ViewAlarmsButton,        ViewSettingsButton};
+    return Page < ActivePageCount ? buttons[Page] : nullptr;
 }
 
 void TDesktopView::SetActivePage(TActivePage Page)
 {
     FActivePage = Page;
     UpdateTimerTimer();
-    for (int i = acpg_Machine; i <= acpg_Settings; ++i)
+    for (int i = 0; i < ActivePageCount; ++i)
         FPagePanels[i]->setVisible(i == Page);
-    for (int i = acpg_Machine; i <= acpg_Settings; ++i) {
+    for (int i = 0; i < ActivePageCount; ++i) {
         TAggButton* button = PageButton(TActivePage(i));
         button->BeginUpdate();
         if (i == Page) {
@@ -499,14 +336,6 @@ void TDesktopView::ConfigureAndActivateClient()
     FAPIEngineClient->SetActive(true);
 }
 
-void TDesktopView::DeactivateClientQuietly()
-{
-    try {
-        FAPIEngineClient->SetActive(false);
-    } catch (...) {
-    }
-}
-
 void TDesktopView::ShowConnectionFailureMessage()
 {
     const QString crlf = QStringLiteral("\r\n");
@@ -541,47 +370,36 @@ void TDesktopView::ActionMainExecute(QAction* Sender)
 {
     if (Sender != ConnectionAction)
         return;
+    // The client reports every failure through Active and HasData and never throws, so no step below needs a
+    // guard of its own.
     switch (FAPIServerConnectionState) {
-    case apcs_Disconnected:
-        try {
-            ConfigureAndActivateClient();
-            const TAPISystemInfo info = FAPIEngineClient->GetSystemInfo();
-            if (!info.HasData) {
-                DeactivateClientQuietly();
-                FAPIServerConnectionState = apcs_Disconnected;
-                ShowConnectionFailureMessage();
-                return;
-            }
-            if (!IsAPIVersionAtLeast(info.APIServerVersion, QLatin1String(RequiredAPIVersion))) {
-                DeactivateClientQuietly();
-                FAPIServerConnectionState = apcs_Disconnected;
-                ShowVersionMismatchMessage(info.APIServerVersion);
-                return;
-            }
-            FAPIServerConnectionState = apcs_Connected;
-        } catch (...) {
-            DeactivateClientQuietly();
-            FAPIServerConnectionState = apcs_Error;
-        }
-        break;
-    case apcs_Connected:
-        try {
+    case apcs_Disconnected: {
+        ConfigureAndActivateClient();
+        const TAPISystemInfo info = FAPIEngineClient->GetSystemInfo();
+        if (!info.HasData) {
             FAPIEngineClient->SetActive(false);
             FAPIServerConnectionState = apcs_Disconnected;
-        } catch (...) {
-            DeactivateClientQuietly();
-            FAPIServerConnectionState = apcs_Error;
+            ShowConnectionFailureMessage();
+            return;
         }
+        if (!IsAPIVersionAtLeast(info.APIServerVersion, QLatin1String(RequiredAPIVersion))) {
+            FAPIEngineClient->SetActive(false);
+            FAPIServerConnectionState = apcs_Disconnected;
+            ShowVersionMismatchMessage(info.APIServerVersion);
+            return;
+        }
+        FAPIServerConnectionState = apcs_Connected;
+        break;
+    }
+    case apcs_Connected:
+        FAPIEngineClient->SetActive(false);
+        FAPIServerConnectionState = apcs_Disconnected;
         break;
     case apcs_Error:
-        try {
-            FAPIEngineClient->SetActive(false);
-            ConfigureAndActivateClient();
-            FAPIServerConnectionState = apcs_Connected;
-        } catch (...) {
-            DeactivateClientQuietly();
-            FAPIServerConnectionState = apcs_Error;
-        }
+        // Reconnect without a second version check; the next tick notices a connection that did not come up.
+        FAPIEngineClient->SetActive(false);
+        ConfigureAndActivateClient();
+        FAPIServerConnectionState = apcs_Connected;
         break;
     }
 }
@@ -608,7 +426,7 @@ void TDesktopView::UpdateActions()
 {
     ActionMainUpdate();
     ActionViewUpdate();
-    for (int i = acpg_Machine; i <= acpg_Settings; ++i)
+    for (int i = 0; i < ActivePageCount; ++i)
         if (auto* frame = PageFrame(TActivePage(i)))
             frame->UpdateActions();
 }
@@ -618,7 +436,7 @@ void TDesktopView::UpdateTimerTimer()
     ForceNumberFormat();
 
     // Ticks keep the queue busy, so actions are refreshed here at least every period; wrap-safe comparison.
-    const uint32_t now = TickCount32();
+    const uint32_t now = GetTickCount();
     if (FUpdateActionsTime == 0 || static_cast<int32_t>(now - FUpdateActionsTime) > 0) {
         FUpdateActionsTime = now + UpdateActionsPeriod;
         if (FUpdateActionsTime == 0)

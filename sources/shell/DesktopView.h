@@ -3,8 +3,8 @@
 #include "views/ViewFrame.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -35,6 +35,7 @@ enum TActivePage : uint8_t
     acpg_Alarms,
     acpg_Settings
 };
+inline constexpr int ActivePageCount = acpg_Settings + 1;
 
 enum TAPIServerConnectionState : uint8_t
 {
@@ -70,8 +71,8 @@ public:
     QString StatusText() const;
     QString WorkOrdersPath() const { return FWorkOrdersPath; }
     QString SettingsFileName() const { return FSettingsFileName; }
-    TAPITCPEngineClient* APIEngineClient() const { return FAPIEngineClient; }
-    TWorkOrderManager* WorkOrderManager() const { return FWorkOrderManager; }
+    TAPITCPEngineClient* APIEngineClient() const { return FAPIEngineClient.get(); }
+    TWorkOrderManager* WorkOrderManager() const { return FWorkOrderManager.get(); }
     TViewFrame* PageFrame(TActivePage Page) const;
     QWidget* PagePanel(TActivePage Page) const;
     TAggButton* PageButton(TActivePage Page) const;
@@ -122,6 +123,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    // Widget construction of the form (DesktopViewForm.cpp); everything else is behaviour.
     void BuildForm();
     TAggButton* AddCommandButton(TAggButtonAction*& Action, const QString& Name, const QString& Icon, int Left);
     QFrame* AddDivider(const QString& Name, int Left);
@@ -130,7 +132,6 @@ private:
     void LoadBanner(const QString& FileName);
     void SetActivePage(TActivePage Page);
     void ConfigureAndActivateClient();
-    void DeactivateClientQuietly();
     void ShowConnectionFailureMessage();
     void ShowVersionMismatchMessage(const QString& FoundVersion);
     void UpdateActions();
@@ -138,7 +139,7 @@ private:
 
     TActivePage FActivePage = acpg_Machine;
     TAlarmsFrame* FAlarmsFrame = nullptr;
-    TAPITCPEngineClient* FAPIEngineClient = nullptr;
+    std::unique_ptr<TAPITCPEngineClient> FAPIEngineClient;
     QString FAPIServerCertificatesPath;
     TAPIServerConnectionState FAPIServerConnectionState = apcs_Disconnected;
     TFTPSendFrame* FFTPSendFrame = nullptr;
@@ -149,13 +150,13 @@ private:
     TWorkOrderActiveFrame* FWorkOrderActiveFrame = nullptr;
     TWorkOrderArchiveFrame* FWorkOrderArchiveFrame = nullptr;
     TWorkOrderListFrame* FWorkOrderListFrame = nullptr;
-    TWorkOrderManager* FWorkOrderManager = nullptr;
-    TWorkOrderRemoteManager* FWorkOrderRemoteManager = nullptr;
+    std::unique_ptr<TWorkOrderManager> FWorkOrderManager;
+    std::unique_ptr<TWorkOrderRemoteManager> FWorkOrderRemoteManager;
     TWorkOrderReportsFrame* FWorkOrderReportsFrame = nullptr;
     QString FWorkOrdersPath;
 
     QString FProgramFolder;
     bool FCreated = false;
     bool FDestroyed = false;
-    QWidget* FPagePanels[7] = {};
+    QWidget* FPagePanels[ActivePageCount] = {};
 };

@@ -1,80 +1,9 @@
-#include "controls/DialogUtils.h"
-#include "controls/SVGImagesRepository.h"
-#include "controls/SVGWorkOrderImagesRepository.h"
-#include "settings/GNUGetTextComponents.h"
-#include "shell/DesktopView.h"
+#include "shell/Program.h"
 
 #include <QApplication>
-#include <QLocale>
-#include <QSocketNotifier>
-#include <clocale>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-int SignalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int)
-{
-    const char c = 1;
-    // Only async-signal-safe work here; the event loop picks it up.
-    [[maybe_unused]] auto n = ::write(SignalPipe[1], &c, 1);
-}
-
-// SIGTERM/SIGINT close the main window the normal way, so shutdown order and settings saving are kept.
-void InstallTerminationHandler(QWidget* MainWindow)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, MainWindow);
-    QObject::connect(notifier, &QSocketNotifier::activated, MainWindow, [MainWindow, notifier] {
-        char c;
-        [[maybe_unused]] auto n = ::read(SignalPipe[0], &c, 1);
-        notifier->setEnabled(false);
-        MainWindow->close();
-    });
-    struct sigaction action = {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-} // namespace
-#endif
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale::c());
-    std::setlocale(LC_NUMERIC, "C");
-    // Font names, combo box items and icon entries are never translated.
-    InitGNUGetTextComponents();
-
-    // Unattended runs (tests, scripted screenshots) answer every dialog with its first button and log it.
-    if (qEnvironmentVariableIsSet("KELVANE_AUTO_ANSWER_DIALOGS"))
-        SetMessagePresenter([](const TMessageRequest& Request) {
-            qWarning("dialog: %s | %s", qUtf8Printable(Request.Title), qUtf8Printable(Request.Content));
-            return 100;
-        });
-
-    CreateSVGImagesRepository();
-    CreateSVGWorkOrderImagesRepository();
-    int result = 0;
-    {
-        TDesktopView view;
-        if (!view.IsCreated())
-            return 1;
-#ifdef Q_OS_UNIX
-        InstallTerminationHandler(&view);
-#endif
-        view.show();
-        result = app.exec();
-    }
-    DestroySVGWorkOrderImagesRepository();
-    DestroySVGImagesRepository();
-    return result;
+    return RunProgram(app);
 }

@@ -9,15 +9,31 @@
 #include "settings/GNUGetTextUtils.h"
 #include "views/MachineInfoPresentation.h"
 
-#include <QDeadlineTimer>
-#include <QFileInfo>
+#include "controls/TickCount.h"
+
+#include <QHash>
 #include <QLabel>
+#include <algorithm>
+#include <limits>
 
 namespace {
 constexpr int ColumnLefts[4] = {31, 185, 339, 524};
 constexpr int FirstRowTop = 19;
 constexpr int RowPitch = 30;
 const QColor Separator(0xE1, 0xE1, 0xE1);
+// Fixed texts shrink down to this size when a translation is longer than their room.
+constexpr int MinTextPixelSize = 8;
+
+// The largest pixel size from MaxPixelSize down at which Text fits Width; the smallest when none does.
+int FittingPixelSize(QFont Font, const QString& Text, int Width, int MaxPixelSize)
+{
+    for (int pixels = MaxPixelSize; pixels > MinTextPixelSize; --pixels) {
+        Font.setPixelSize(pixels);
+        if (QFontMetrics(Font).horizontalAdvance(Text) <= Width)
+            return pixels;
+    }
+    return MinTextPixelSize;
+}
 
 void SetTextColor(QLabel* Label, const QColor& Color)
 {
@@ -65,7 +81,7 @@ QFrame* AddBox(QWidget* Parent, const QRect& Rect, const QColor& Color, bool Fil
 TMachineInfoFrame::TMachineInfoFrame(QWidget* Owner, TAPITCPEngineClient& APIEngineClient)
     : TViewFrame(Owner), FAPIEngineClient(APIEngineClient)
 {
-    TickCounter = [] { return static_cast<uint32_t>(QDeadlineTimer::current().deadline()); };
+    TickCounter = [] { return GetTickCount(); };
     setFixedSize(1344, 230);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -76,8 +92,7 @@ TMachineInfoFrame::TMachineInfoFrame(QWidget* Owner, TAPITCPEngineClient& APIEng
 
     const char* headers[4] = {"MCS Position", "WCS Position", "Velocity", "Work Origin"};
     for (int column = 0; column < 4; ++column) {
-        QLabel* header = AddText(QLatin1String(headers[column]), ColumnLefts[column], 0, 15, true);
-        header->setFixedWidth(150);
+        QLabel* header = AddText(QLatin1String(headers[column]), QRect(ColumnLefts[column], 0, 150, 23), 15, true);
         header->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         if (column == 3)
             AWOLabel = header;
@@ -91,8 +106,7 @@ TMachineInfoFrame::TMachineInfoFrame(QWidget* Owner, TAPITCPEngineClient& APIEng
         for (int row = 0; row < 7; ++row) {
             const QString letter = letters[row] ? QLatin1String(letters[row])
                                                 : (bandLeft == 1 ? QStringLiteral("T") : QStringLiteral("S"));
-            QLabel* l = AddText(letter, bandLeft, FirstRowTop + row * RowPitch, 19, true);
-            l->setGeometry(bandLeft, FirstRowTop + row * RowPitch, 30, 31);
+            QLabel* l = AddText(letter, QRect(bandLeft, FirstRowTop + row * RowPitch, 30, 31), 19, true);
             l->setAlignment(Qt::AlignCenter);
         }
     }
@@ -107,8 +121,7 @@ TMachineInfoFrame::TMachineInfoFrame(QWidget* Owner, TAPITCPEngineClient& APIEng
     AddBox(this, QRect(686, 0, 1, 230), Separator, true);
     AddBox(this, QRect(870, 0, 1, 230), Separator, true);
     for (const auto& [text, top] : {std::pair{"Spindle States", 0}, std::pair{"Coolants States", 112}}) {
-        QLabel* header = AddText(QLatin1String(text), 687, top, 15, true);
-        header->setFixedWidth(183);
+        QLabel* header = AddText(QLatin1String(text), QRect(687, top, 183, 23), 15, true);
         header->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
     Main01Button = AddDeviceButton(699, 26);
@@ -116,14 +129,16 @@ TMachineInfoFrame::TMachineInfoFrame(QWidget* Owner, TAPITCPEngineClient& APIEng
     Main03Button = AddDeviceButton(699, 138);
     Main04Button = AddDeviceButton(783, 138);
 
-    AddText(QStringLiteral("Machining Info"), 883, 0, 15, true);
+    // Labels of one block share one size, so a long translation shrinks its whole block alike.
+    AddText(QStringLiteral("Machining Info"), QRect(883, 0, 461, 23), 15, true);
     const char* infoLabels[4] = {"File Name", "File Timings", "Spindle Status", "Machine State"};
+    QList<QLabel*> infoGroup;
     QLabel* infoValues[4] = {};
     for (int i = 0; i < 4; ++i) {
-        AddText(QLatin1String(infoLabels[i]), 883, 22 + i * 22, 13, true);
-        infoValues[i] = AddText(QString(), 1021, 22 + i * 22, 13, false);
-        infoValues[i]->setFixedWidth(i == 1 ? 196 : 320);
+        infoGroup.append(AddText(QLatin1String(infoLabels[i]), QRect(883, 22 + i * 22, 134, 21), 13, true));
+        infoValues[i] = AddText(QString(), QRect(1021, 22 + i * 22, i == 1 ? 196 : 320, 21), 13, false);
     }
+    FSharedSizeGroups.append(infoGroup);
     FileNameValue = infoValues[0];
     FileTimingsValue = infoValues[1];
     SpindleStatusValue = infoValues[2];
@@ -131,16 +146,19 @@ TMachineInfoFrame::TMachineInfoFrame(QWidget* Owner, TAPITCPEngineClient& APIEng
     FileTimingsProgress = new TProgressFrame(this);
     FileTimingsProgress->setGeometry(1223, 22 + 22, 121, 17);
 
-    AddText(QStringLiteral("Overrides"), 883, 112, 15, true);
+    AddText(QStringLiteral("Overrides"), QRect(883, 112, 461, 23), 15, true);
     const char* overrideLabels[8] = {"Jog",       "Spindle",   "Fast",       "Feed",
                                      "Feed CSM1", "Feed CSM2", "Plasma PWR", "Plasma V"};
+    QList<QLabel*> overrideGroup;
     for (int i = 0; i < 8; ++i) {
         const int left = i < 4 ? 971 : 1223;
         const int top = 136 + (i % 4) * 25;
-        AddText(QLatin1String(overrideLabels[i]), left - 88, top + 1, 13, true);
+        // From 88 pixels left of the bar up to 4 pixels before it.
+        overrideGroup.append(AddText(QLatin1String(overrideLabels[i]), QRect(left - 88, top, 84, 19), 13, true));
         OverrideBars[i] = new TProgressFrame(this);
         OverrideBars[i]->setGeometry(left, top, 121, 19);
     }
+    FSharedSizeGroups.append(overrideGroup);
 
     UpdateConfiguration();
     RegisterForTranslation();
@@ -160,20 +178,41 @@ QLabel* TMachineInfoFrame::AddValue(int Left, int Top)
     return value;
 }
 
-QLabel* TMachineInfoFrame::AddText(const QString& Text, int Left, int Top, int PixelSize, bool Bold)
+QLabel* TMachineInfoFrame::AddText(const QString& Text, const QRect& Room, int PixelSize, bool Bold)
 {
     auto* label = new QLabel(this);
-    label->move(Left, Top);
+    label->setGeometry(Room);
     QFont f(QStringLiteral("Roboto"));
     f.setPixelSize(PixelSize);
     f.setBold(Bold);
     label->setFont(f);
-    label->setFixedHeight(PixelSize + 8);
-    label->setMinimumWidth(80);
     if (!Text.isEmpty())
-        FFixedTexts.append({label, Text});
+        FFixedTexts.append({label, Text, PixelSize});
     label->setText(Text);
     return label;
+}
+
+void TMachineInfoFrame::FitFixedTexts()
+{
+    QHash<const QLabel*, int> sizes;
+    for (const TFixedText& fixed : std::as_const(FFixedTexts))
+        sizes[fixed.Label] =
+            FittingPixelSize(fixed.Label->font(), fixed.Label->text(), fixed.Label->width(), fixed.PixelSize);
+    for (const QList<QLabel*>& group : std::as_const(FSharedSizeGroups)) {
+        int shared = std::numeric_limits<int>::max();
+        for (const QLabel* label : group)
+            shared = std::min(shared, sizes.value(label));
+        for (const QLabel* label : group)
+            sizes[label] = shared;
+    }
+    for (const TFixedText& fixed : std::as_const(FFixedTexts)) {
+        const int pixels = sizes.value(fixed.Label);
+        if (fixed.Label->font().pixelSize() != pixels) {
+            QFont f = fixed.Label->font();
+            f.setPixelSize(pixels);
+            fixed.Label->setFont(f);
+        }
+    }
 }
 
 TAggButton* TMachineInfoFrame::AddDeviceButton(int Left, int Top)
@@ -185,8 +224,10 @@ TAggButton* TMachineInfoFrame::AddDeviceButton(int Left, int Top)
 
 void TMachineInfoFrame::RetranslateEvent(QObject*)
 {
-    for (const auto& [label, text] : FFixedTexts)
-        SetTextIfChanged(label, label == AWOLabel ? gettext(text) + FWorkOriginSuffix : gettext(text));
+    for (const TFixedText& fixed : std::as_const(FFixedTexts))
+        SetTextIfChanged(fixed.Label,
+                         fixed.Label == AWOLabel ? gettext(fixed.Text) + FWorkOriginSuffix : gettext(fixed.Text));
+    FitFixedTexts();
     UpdateConfiguration();
 }
 
@@ -241,7 +282,11 @@ void TMachineInfoFrame::UpdateObjects()
     SetTextColor(VELIValue, FeedAndSpindleColor(s));
     SetTextColor(SPNRValue, FeedAndSpindleColor(s));
     FWorkOriginSuffix = WorkOriginSuffix(axes.WorkingWCS);
-    SetTextIfChanged(AWOLabel, gettext(QStringLiteral("Work Origin")) + FWorkOriginSuffix);
+    const QString workOrigin = gettext(QStringLiteral("Work Origin")) + FWorkOriginSuffix;
+    if (AWOLabel->text() != workOrigin) {
+        AWOLabel->setText(workOrigin);
+        FitFixedTexts();
+    }
 
     ApplyDevice(Main03Button, CoolantLook(s, cnc.CoolantMist));
     ApplyDevice(Main04Button, CoolantLook(s, cnc.CoolantFlood));
@@ -265,7 +310,7 @@ void TMachineInfoFrame::UpdateObjects()
 
     SetTextIfChanged(SpindleStatusValue, gettext(SpindleStatusText(s, cnc.SpindleStatus)));
 
-    const QString fileName = QFileInfo(work.FileName).fileName().trimmed();
+    const QString fileName = ProgramFileName(work.FileName);
     QFont fileFont = FileNameValue->font();
     fileFont.setItalic(fileName.isEmpty());
     FileNameValue->setFont(fileFont);

@@ -49,10 +49,20 @@ protected:
 
 private:
     QLabel* AddValue(int Left, int Top);
-    QLabel* AddText(const QString& Text, int Left, int Top, int PixelSize, bool Bold);
+    // A label in its room; a fixed text (not empty) is translated and shrunk to fit the room's width.
+    QLabel* AddText(const QString& Text, const QRect& Room, int PixelSize, bool Bold);
+    // Gives every fixed text the largest size up to its own that fits, shared within its group.
+    void FitFixedTexts();
     TAggButton* AddDeviceButton(int Left, int Top);
 
     TAPITCPEngineClient& FAPIEngineClient;
-    QList<std::pair<QLabel*, QString>> FFixedTexts;
+    struct TFixedText
+    {
+        QLabel* Label;
+        QString Text;  // English
+        int PixelSize; // designed size, the largest it takes
+    };
+    QList<TFixedText> FFixedTexts;
+    QList<QList<QLabel*>> FSharedSizeGroups;
     QString FWorkOriginSuffix;
 };

@@ -3,6 +3,7 @@
 #include "controls/HTMLUtils.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 QString Format(const char* Pattern, double Value)
@@ -140,6 +141,13 @@ QString SpindleStatusText(int32_t S, int32_t SpindleStatus)
     default:
         return QStringLiteral("Unknown Spindle Status !");
     }
+}
+
+QString ProgramFileName(const QString& Path)
+{
+    // The machine runs Windows: its folders come with "\" (or "/", which Windows takes too).
+    const qsizetype cut = std::max(Path.lastIndexOf(u'/'), Path.lastIndexOf(u'\\'));
+    return Path.mid(cut + 1).trimmed();
 }
 
 int64_t TimeTextToSeconds(const QString& Text)

@@ -52,6 +52,9 @@ TDeviceLook SpindleDirectionLook(int32_t S, bool SpindleNotReady, int32_t Spindl
 // English texts; shown through the translation lookup.
 QString SpindleStatusText(int32_t S, int32_t SpindleStatus);
 
+// The program file's name without its folder, given with "/" or "\", trimmed.
+QString ProgramFileName(const QString& Path);
+
 // "h:m:s" to seconds; -1 when the text is not three integers.
 int64_t TimeTextToSeconds(const QString& Text);
 QString TimingsText(const QString& PlannedTime, const QString& WorkedTime);

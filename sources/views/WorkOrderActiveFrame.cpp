@@ -15,10 +15,32 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor GridLineColor(0xD4, 0xD4, 0xD4);
+const QColor ShapePenColor(0xD4, 0xD4, 0xD4);
 const QColor EvenRowColor(0xF6, 0xF6, 0xF6);
 const QColor SelectedRowColor(0xF6, 0xDC, 0xC6);
 const QColor SwatchOutline(0x70, 0x70, 0x70);
+
+// A 1-pixel outline around one child that fills the rest, like the form's frame shapes.
+QFrame* AddOutlined(QWidget* Content, const QString& ShapeName)
+{
+    auto* shape = new QFrame();
+    shape->setObjectName(ShapeName);
+    auto* layout = new QVBoxLayout(shape);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(Content);
+    return shape;
+}
+
+void SetShapePen(QFrame* Shape, const QColor& Pen)
+{
+    Shape->setProperty("PenColor", Pen);
+    Shape->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; }").arg(Shape->objectName(), Pen.name()));
+}
+
+QColor ShapePen(const QFrame* Shape)
+{
+    return Shape->property("PenColor").value<QColor>();
+}
 } // namespace
 
 QColor FileStateSwatchColor(int FileState)
@@ -146,9 +168,13 @@ void TWorkOrderFileStateDelegate::paint(QPainter* Painter, const QStyleOptionVie
     Painter->setPen(SwatchOutline);
     Painter->setBrush(FileStateSwatchColor(state.toInt()));
     Painter->drawRect(swatch.adjusted(0, 0, -1, -1));
-    Painter->setPen(Option.palette.color(QPalette::Text));
-    const QRect text = Option.rect.adjusted(26, 3, 0, 0);
-    Painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, gettext(FileStateText(state.toInt())));
+    // The text from left + 26 and top + 3, single line, vertically centred like the plain cells' text.
+    Painter->setPen(selected ? Option.palette.color(QPalette::HighlightedText) : Option.palette.color(QPalette::Text));
+    Painter->setFont(Option.font);
+    const QRect text = Option.rect.adjusted(26, 3, 0, -3);
+    Painter->drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter,
+        Option.fontMetrics.elidedText(gettext(FileStateText(state.toInt())), Qt::ElideRight, text.width()));
     Painter->restore();
 }
 
@@ -173,8 +199,7 @@ TWorkOrderActiveFrame::TWorkOrderActiveFrame(QWidget* Owner, TAPITCPEngineClient
 
     ViewAreaTop = new QWidget(this);
     ViewAreaTop->setObjectName(QStringLiteral("ViewAreaTop"));
-    FMachineInfoFrame = new TMachineInfoFrame(nullptr, FAPIEngineClient);
-    FMachineInfoFrame->setParent(ViewAreaTop);
+    FMachineInfoFrame = new TMachineInfoFrame(ViewAreaTop, FAPIEngineClient);
     FMachineInfoFrame->move(8, 10);
     ViewAreaTop->setFixedHeight(FMachineInfoFrame->height() + 16);
     layout->addWidget(ViewAreaTop);
@@ -195,7 +220,7 @@ TWorkOrderActiveFrame::TWorkOrderActiveFrame(QWidget* Owner, TAPITCPEngineClient
     ActiveWorkOrderPanel->setGeometry(5, 8, 993, 274);
     PageControl = new QTabWidget(ActiveWorkOrderPanel);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    PageControl->setGeometry(0, 0, 911, 274);
+    PageControl->setGeometry(0, 0, 911, 278);
 
     FFilesModel = new TWorkOrderActiveFilesModel(FWorkOrderManager, this);
     WorkOrderFilesGrid = new QTableView();
@@ -209,8 +234,11 @@ TWorkOrderActiveFrame::TWorkOrderActiveFrame(QWidget* Owner, TAPITCPEngineClient
     WorkOrderFilesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     WorkOrderFilesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     WorkOrderFilesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The outline is the shape's. The selection colour holds for every column, the drawn state cell included.
+    WorkOrderFilesGrid->setFrameShape(QFrame::NoFrame);
     WorkOrderFilesGrid->setStyleSheet(
-        QStringLiteral("QTableView { border: 1px solid #D4D4D4; gridline-color: #D4D4D4; }"
+        QStringLiteral("QTableView { gridline-color: #D4D4D4; selection-background-color: #F6DCC6; "
+                       "selection-color: black; }"
                        "QHeaderView::section { background-color: #333333; color: white; "
                        "border: none; }"));
     const int widths[] = {40, 120, 0, 120, 120, 120, 120};
@@ -231,16 +259,15 @@ TWorkOrderActiveFrame::TWorkOrderActiveFrame(QWidget* Owner, TAPITCPEngineClient
     };
     OrderNotesMemo = memo(QStringLiteral("OrderNotesMemo"));
     OperatorNotesMemo = memo(QStringLiteral("OperatorNotesMemo"));
-    PageControl->addTab(WorkOrderFilesGrid, QString());
-    PageControl->addTab(OrderNotesMemo, QString());
-    PageControl->addTab(OperatorNotesMemo, QString());
+    WorkOrderFilesGridShape = AddOutlined(WorkOrderFilesGrid, QStringLiteral("WorkOrderFilesGridShape"));
+    OrderNotesShape = AddOutlined(OrderNotesMemo, QStringLiteral("OrderNotesShape"));
+    OperatorNotesShape = AddOutlined(OperatorNotesMemo, QStringLiteral("OperatorNotesShape"));
+    SetShapePen(WorkOrderFilesGridShape, ShapePenColor);
+    PageControl->addTab(WorkOrderFilesGridShape, QString());
+    PageControl->addTab(OrderNotesShape, QString());
+    PageControl->addTab(OperatorNotesShape, QString());
 
     RegisterForTranslation();
-}
-
-TWorkOrderActiveFrame::~TWorkOrderActiveFrame()
-{
-    delete FMachineInfoFrame;
 }
 
 void TWorkOrderActiveFrame::RetranslateEvent(QObject*)
@@ -275,6 +302,8 @@ void TWorkOrderActiveFrame::UpdateTheme()
     PageControl->setStyleSheet(QStringLiteral("QTabWidget::pane { border-top: 2px solid #FF8000; }"
                                               "QTabWidget::tab-bar { alignment: left; }"));
     PageControl->setTabPosition(QTabWidget::North);
+    SetShapePen(OrderNotesShape, ShapePen(WorkOrderFilesGridShape));
+    SetShapePen(OperatorNotesShape, ShapePen(WorkOrderFilesGridShape));
     UpdateObjects();
 }
 

@@ -74,7 +74,6 @@ class TWorkOrderActiveFrame : public TViewFrame
 
 public:
     TWorkOrderActiveFrame(QWidget* Owner, TAPITCPEngineClient& APIEngineClient, TWorkOrderManager& WorkOrderManager);
-    ~TWorkOrderActiveFrame() override;
 
     void UpdateTheme() override;
     void UpdateObjects() override;
@@ -91,8 +90,11 @@ public:
     THTMLLabel* WorkOrderNoticeLabel = nullptr;
     QWidget* ActiveWorkOrderPanel = nullptr;
     QTabWidget* PageControl = nullptr;
+    QFrame* WorkOrderFilesGridShape = nullptr;
     QTableView* WorkOrderFilesGrid = nullptr;
+    QFrame* OrderNotesShape = nullptr;
     QPlainTextEdit* OrderNotesMemo = nullptr;
+    QFrame* OperatorNotesShape = nullptr;
     QPlainTextEdit* OperatorNotesMemo = nullptr;
 
 protected:
@@ -104,7 +106,7 @@ private:
     QString FActiveOrderCode;
     int FActiveOrderFileDataIndex = -1;
     TAPITCPEngineClient& FAPIEngineClient;
-    TMachineInfoFrame* FMachineInfoFrame = nullptr;
+    TMachineInfoFrame* FMachineInfoFrame = nullptr; // a child of ViewAreaTop
     TWorkOrderManager& FWorkOrderManager;
     TWorkOrderActiveFilesModel* FFilesModel = nullptr;
 };

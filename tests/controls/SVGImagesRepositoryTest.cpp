@@ -1,50 +1,58 @@
 #include "controls/SVGImagesRepository.h"
-#include "controls/AggButtons.h"
 #include "controls/SVGWorkOrderImagesRepository.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QStringList Names(const TSVGIconImageCollection& Collection)
+QByteArray Square(const char* Colour)
 {
-    QStringList Result;
-    for (int I = 0; I < Collection.Count(); ++I)
-        Result << Collection.Name(I);
-    return Result;
+    return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><rect width='24' height='24' "
+                      "fill=\"") +
+           Colour + "\"/></svg>";
 }
 
-TEST(SVGImagesRepositoryTest, CollectionsHoldTheNamedIconsInOrder)
+// Buttons name their icons (ImageEnabledName, ImageDisabledName) and look them up in a collection: a name
+// gives the index of the first icon added under it, whatever its case; anything else gives -1, which draws
+// no icon.
+TEST(SVGImagesRepositoryTest, NamesLeadToTheIconsAddedUnderThem)
+{
+    TSVGIconImageCollection collection;
+    EXPECT_EQ(collection.Add(QStringLiteral("Spindle-CW"), Square("#ff0000")), 0);
+    EXPECT_EQ(collection.Add(QStringLiteral("mist"), Square("#00ff00")), 1);
+    EXPECT_EQ(collection.Add(QStringLiteral("mist"), Square("#0000ff")), 2);
+    EXPECT_FALSE(collection.AddResource(QStringLiteral("no-such-icon")));
+    EXPECT_EQ(collection.Count(), 3);
+
+    const std::pair<const char*, int> cases[] = {{"Spindle-CW", 0}, {"spindle-cw", 0}, {"MIST", 1},
+                                                 {"flood", -1},     {"", -1},          {"mist ", -1}};
+    for (const auto& [name, index] : cases)
+        EXPECT_EQ(collection.IndexOf(QString::fromLatin1(name)), index) << name;
+
+    // The index found is the icon drawn: the first "mist" is the green one.
+    const QImage mist = collection.Render(collection.IndexOf(QStringLiteral("mist")), QSize(8, 8));
+    EXPECT_EQ(QColor(mist.pixel(4, 4)), QColor(0, 255, 0));
+    EXPECT_TRUE(collection.Render(-1, QSize(8, 8)).isNull());
+    EXPECT_TRUE(collection.Render(collection.Count(), QSize(8, 8)).isNull());
+}
+
+// Pages place pictures in their notices by number (<IMG src="idx:3">) from the 32-pixel list of the
+// general repository; the number must keep meaning the same picture.
+TEST(SVGImagesRepositoryTest, NoticePicturesKeepTheirNumbers)
 {
     CreateSVGImagesRepository();
-    CreateSVGWorkOrderImagesRepository();
-    ASSERT_NE(SVGImagesRepository, nullptr);
-    ASSERT_NE(SVGWorkOrderImagesRepository, nullptr);
+    const TSVGVirtualImageList& list = SVGImagesRepository->SVGWorkOrderVirtualImages;
+    EXPECT_EQ(list.IndexOf(QStringLiteral("connection_dev")), 3);
+    EXPECT_EQ(list.IndexOf(QStringLiteral("select_files_to_send")), 4);
+    EXPECT_EQ(list.Image(3).size(), QSize(32, 32));
+    EXPECT_EQ(list.Image(3, 2.0).size(), QSize(64, 64));
+    EXPECT_TRUE(list.Image(list.Count()).isNull());
+    EXPECT_TRUE(list.Icon(-1).isNull());
 
-    EXPECT_EQ(Names(SVGImagesRepository->SVGIconImages),
-              QStringList({"about", "alarms", "alarms-history", "connection", "flood", "mist", "plasma-torch",
-                           "probing", "settings-b", "show-3d-view", "spindle-ccw", "spindle-cw", "work-order-archive",
-                           "work-order-list", "work-order-reports", "ftp-files-transfer"}));
-    // Pages refer to these by index: 3 is the connection notice picture, 4 the no-files one.
-    EXPECT_EQ(Names(SVGImagesRepository->SVGWorkOrderImages),
-              QStringList({"work-order-add", "work-order-delete", "work-order-edit", "connection_dev",
-                           "select_files_to_send"}));
-    EXPECT_EQ(
-        Names(SVGWorkOrderImagesRepository->SVGWorkOrderImages),
-        QStringList({"work-order-add", "work-order-delete", "work-order-edit", "work-order-confirm",
-                     "work-order-activate", "work-order-deactivate", "work-order-base_dev", "work-order-archive_dev"}));
-    EXPECT_EQ(Names(SVGWorkOrderImagesRepository->SVGViewWorkOrderImages),
-              QStringList({"work-order-active", "work-order-list", "work-order-archive", "work-order-reports"}));
-
-    const TSVGVirtualImageList& List = SVGImagesRepository->SVGWorkOrderVirtualImages;
-    EXPECT_EQ(List.Count(), 5);
-    EXPECT_EQ(List.IndexOf(QStringLiteral("select_files_to_send")), 4);
-    EXPECT_EQ(List.Image(3).size(), QSize(32, 32));
-    EXPECT_TRUE(List.Image(5).isNull());
-    EXPECT_FALSE(SVGWorkOrderImagesRepository->SVGWorkOrderVirtualImages.Icon(7).isNull());
-
-    CreateSVGImagesRepository(); // a second call keeps the instance
-    EXPECT_EQ(SVGImagesRepository->SVGIconImages.Count(), 16);
+    // A second creation keeps the instance the windows already point at.
+    const TSVGImagesRepository* first = SVGImagesRepository;
+    CreateSVGImagesRepository();
+    EXPECT_EQ(SVGImagesRepository, first);
 }
 
 // Every icon must draw, and take a forced colour completely (the buttons recolour them by attribute).

@@ -276,6 +276,15 @@ int main(int argc, char** argv)
         WaitFor([&] { return page->MachineInfoFrame()->MachineStateValue->text() == QStringLiteral("RUN"); }, 5000);
         WaitFor([] { return false; }, 1500);
         ok &= Save(view, out, QStringLiteral("machine-page-running"));
+        // The languages with the longest words: every text of the machine page must still fit.
+        for (const char* language : {"de", "it"}) {
+            ChangeApplicationLanguage(QString::fromLatin1(language));
+            GNURetranslateManager->Retranslate();
+            WaitFor([] { return false; }, 300);
+            ok &= Save(view, out, QStringLiteral("machine-page-running-") + QString::fromLatin1(language));
+        }
+        ChangeApplicationLanguage(QStringLiteral("en"));
+        GNURetranslateManager->Retranslate();
 
         // The running order and one more finish quickly and go to the archive.
         machine.SetSpeed(400);

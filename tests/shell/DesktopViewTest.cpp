@@ -6,15 +6,19 @@
 #include "controls/SVGImagesRepository.h"
 #include "controls/SVGWorkOrderImagesRepository.h"
 #include "settings/GNUGetTextUtils.h"
+#include "settings/SettingsManager.h"
 #include "shell/ExeInfo.h"
+#include "support/TestPeers.h"
 #include "support/TestUtils.h"
 #include "views/NoticeFrame.h"
+#include "workorders/model/XMLMemento.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,9 +58,13 @@ int MarkedButtons(const TDesktopView& view, TActivePage* marked)
 }
 } // namespace
 
-TEST(ExeInfo, VersionComesFromTheBuild)
+TEST(ExeInfo, VersionIsTheProjectsDottedVersion)
 {
-    EXPECT_EQ(GetProductVersion(), QStringLiteral("1.0.3"));
+    // The project version of this build, three dotted numbers.
+    const QString version = GetProductVersion();
+    EXPECT_EQ(version, QStringLiteral(KELVANE_VERSION));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch())
+        << version.toStdString();
 }
 
 TEST_F(DesktopViewTest, FirstStartCreatesTheFolderAndShowsTheListDisconnected)
@@ -65,7 +73,7 @@ TEST_F(DesktopViewTest, FirstStartCreatesTheFolderAndShowsTheListDisconnected)
     ASSERT_TRUE(view.IsCreated());
     EXPECT_TRUE(QDir(FilePath(QStringLiteral("work-orders"))).exists());
     EXPECT_TRUE(view.WorkOrdersPath().endsWith(QStringLiteral("work-orders/")));
-    EXPECT_EQ(view.windowTitle(), QStringLiteral("Kelvane 1.0.3"));
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Kelvane " KELVANE_VERSION));
     EXPECT_EQ(view.ActivePage(), acpg_WorkOrderList);
     EXPECT_EQ(view.StatusText(), QStringLiteral("Connection with Machine Server : DISCONNECTED"));
     EXPECT_EQ(view.ConnectionAction->text(), QStringLiteral("Connect"));
@@ -245,4 +253,157 @@ TEST_F(DesktopViewTest, SwitchesToItalianAndBackWhileRunning)
     EXPECT_EQ(view.StatusText(), QStringLiteral("Connection with Machine Server : DISCONNECTED"));
     EXPECT_TRUE(alarms->ViewNoticeLabel->HTMLText().contains(QStringLiteral("FUNCTIONALITY NOT YET SUPPORTED")));
     EXPECT_EQ(view.ViewSettingsButton->Caption(), QStringLiteral("Settings"));
+}
+
+namespace {
+// Sets environment variables for one test and puts them back afterwards (nullptr unsets).
+class TEnvironmentOverride
+{
+public:
+    TEnvironmentOverride(std::initializer_list<std::pair<const char*, const char*>> Values)
+    {
+        for (const auto& [name, value] : Values) {
+            FSaved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            if (value)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+    ~TEnvironmentOverride()
+    {
+        for (const auto& [name, value, set] : std::as_const(FSaved)) {
+            if (set)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    struct TSaved
+    {
+        const char* Name;
+        QByteArray Value;
+        bool Set;
+    };
+    QList<TSaved> FSaved;
+};
+
+QString StoredLanguage(const QString& SettingsFile)
+{
+    const IMementoPtr root = CreateMementoFromFile(SettingsFile);
+    const IMementoPtr settings = root ? root->GetChild(QStringLiteral("settings")) : IMementoPtr();
+    const IMementoPtr info = settings ? settings->GetChild(QStringLiteral("language_info")) : IMementoPtr();
+    QString name = QStringLiteral("(none)");
+    if (info)
+        info->GetString(QStringLiteral("name"), name);
+    return name;
+}
+} // namespace
+
+TEST_F(DesktopViewTest, FirstStartSpeaksTheEnvironmentsLanguageAndStoresIt)
+{
+    TEnvironmentOverride environment(
+        {{"LANG", "it_IT.UTF-8"}, {"LC_ALL", nullptr}, {"LC_MESSAGES", nullptr}, {"LANGUAGE", nullptr}});
+    // A fresh process: no language chosen yet, no settings file.
+    ResetLanguage();
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        auto& view = Open();
+        EXPECT_EQ(view.StatusText(), QStringLiteral("Connessione con il server della macchina : DISCONNESSO"));
+        EXPECT_EQ(view.ViewSettingsButton->Caption(), QStringLiteral("Impostazioni"));
+        View.reset();
+        EXPECT_EQ(StoredLanguage(FilePath(QStringLiteral("kelvane1.xml"))), QStringLiteral("it_IT"));
+        // The next start begins like a new process again.
+        ResetLanguage();
+    }
+    ChangeApplicationLanguage(QStringLiteral("en"));
+}
+
+TEST_F(DesktopViewTest, CommandButtonsTurnMidGreyWhilePressed)
+{
+    auto& view = Open();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (TAggButton* button : {view.ConnectionButton, view.ViewMachineButton, view.ViewSettingsButton}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(32, 32));
+        ASSERT_TRUE(button->IsPressed());
+        // A corner of the body, away from the icon, the caption and a page mark.
+        const QImage picture = button->grab().toImage();
+        EXPECT_EQ(QColor(picture.pixel(4, 4)).name(), QStringLiteral("#808080"));
+        // Released outside: nothing is triggered (no connection attempt, no page switch).
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(200, 200));
+        EXPECT_FALSE(button->IsPressed());
+    }
+}
+
+TEST_F(DesktopViewTest, EveryButtonIconNameIsInItsCollection)
+{
+    auto& view = Open();
+    const QList<TAggButton*> buttons = view.findChildren<TAggButton*>();
+    // Nine on the command bar and the four device buttons of the machine page.
+    ASSERT_EQ(buttons.size(), 13);
+    for (const TAggButton* button : buttons) {
+        SCOPED_TRACE(button->ImageEnabledName().toStdString());
+        ASSERT_NE(button->ImageCollection(), nullptr);
+        const int index = button->ImageCollection()->IndexOf(button->ImageEnabledName());
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(button->ImageCollection()->Name(index), button->ImageEnabledName());
+        EXPECT_EQ(button->ImageCollection()->IndexOf(button->ImageDisabledName()), index);
+    }
+}
+
+TEST(DesktopViewProgram, TerminationSignalWithAMessageOpenCancelsItAndEndsNormally)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = QDir(dir.path()).filePath(QStringLiteral("kelvane-program-driver"));
+    ASSERT_TRUE(
+        QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvane-program-driver"), program));
+    // Settings written by hand on one line; the program rewrites them indented at its end.
+    const QString settingsFile = QDir(dir.path()).filePath(QStringLiteral("kelvane1.xml"));
+    const QByteArray written =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><kelvane_root><settings version=\"2\">"
+                       "<machine name=\"press-test\" control_host_ip=\"127.0.0.1\"><connections "
+                       "api_server_listen_port=\"%1\" api_server_security_policy=\"0\" ftp_server_listen_port=\"21\" "
+                       "ftp_server_username=\"anonymous\" ftp_server_password=\"\" ftp_server_security_policy=\"0\"/>"
+                       "</machine></settings></kelvane_root>")
+            .arg(ClosedPort())
+            .toUtf8();
+    ASSERT_TRUE(WriteAll(settingsFile, written));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The real message this time: nothing answers it.
+    env.remove(QStringLiteral("KELVANE_AUTO_ANSWER_DIALOGS"));
+    process.setProcessEnvironment(env);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray output;
+    const bool messageOpen = WaitFor(
+        [&] {
+            output += process.readAllStandardOutput();
+            return output.contains("message open: Connection Error");
+        },
+        20000);
+    if (!messageOpen)
+        process.kill();
+    ASSERT_TRUE(messageOpen) << output.constData();
+
+    process.terminate();
+    const bool ended = process.waitForFinished(10000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const QByteArray saved = ReadAll(settingsFile);
+    EXPECT_NE(saved, written);
+    EXPECT_TRUE(saved.contains("name=\"press-test\"")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\n")) << saved.constData();
 }

@@ -110,3 +110,15 @@ TEST(MachineInfoPresentation, TimingsAndTheirBar)
     EXPECT_EQ(OverrideBar(0, 120, 10, 150), (TBarSetting{0, 100, 0, false}));
     EXPECT_EQ(OverrideBar(5, 120, 10, 150), (TBarSetting{10, 150, 120, true}));
 }
+
+TEST(MachineInfoPresentation, ProgramFileNameWithoutItsFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {{R"(C:\Programs\part.nc)", "part.nc"},
+                                                         {"/home/nc/part.nc", "part.nc"},
+                                                         {R"(D:\jobs/mixed\part 2.nc )", "part 2.nc"},
+                                                         {" part.nc ", "part.nc"},
+                                                         {R"(C:\Programs\)", ""},
+                                                         {"", ""}};
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(ProgramFileName(QString::fromUtf8(path)), QString::fromUtf8(name)) << path;
+}

@@ -4,17 +4,38 @@
 #include "views/AlarmsFrame.h"
 #include "views/WorkOrderReportsFrame.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
-QString Notice(const QString& text)
+// What the label puts on the screen: its rich text as Qt lays it out.
+struct TShown
 {
-    return QStringLiteral("<P align=\"center\"><FONT  size=\"12\" face=\"Roboto Black\"><B>") + text +
-           QStringLiteral("</FONT></B></P>");
+    QString Text;
+    bool Bold = false;
+    double PointSize = 0;
+    Qt::Alignment Alignment;
+};
+
+TShown Shown(const QLabel* Label)
+{
+    QTextDocument document;
+    document.setHtml(Label->text());
+    TShown shown;
+    shown.Text = document.toPlainText().trimmed();
+    const QTextBlock block = document.firstBlock();
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::NextCharacter);
+    shown.Bold = cursor.charFormat().fontWeight() >= QFont::Bold;
+    shown.PointSize = cursor.charFormat().fontPointSize();
+    shown.Alignment = block.blockFormat().alignment();
+    return shown;
 }
 } // namespace
 
-TEST(NoticeFrames, FollowTheLanguageOnBothPages)
+TEST(NoticeFrames, SayTheFunctionIsMissingInTheCurrentLanguage)
 {
     TWorkOrderReportsFrame reports(nullptr);
     TAlarmsFrame alarms(nullptr);
@@ -27,17 +48,25 @@ TEST(NoticeFrames, FollowTheLanguageOnBothPages)
         QString text;
     } cases[] = {{"it", QStringLiteral("FUNZIONALITÀ NON ANCORA SUPPORTATA")},
                  {"de", QStringLiteral("FUNKTION WIRD NOCH NICHT UNTERSTÜTZT")},
+                 // No catalogue: the English words.
                  {"xx", QStringLiteral("FUNCTIONALITY NOT YET SUPPORTED")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         ChangeApplicationLanguage(QString::fromLatin1(c.language));
         GNURetranslateManager->Retranslate();
         for (TNoticeFrame* frame : {static_cast<TNoticeFrame*>(&reports), static_cast<TNoticeFrame*>(&alarms)}) {
-            EXPECT_EQ(frame->ViewNoticeLabel->HTMLText(), Notice(c.text));
-            // What Qt shows carries the text too, not the raw markup.
-            EXPECT_TRUE(frame->ViewNoticeLabel->text().contains(c.text));
-            EXPECT_FALSE(frame->ViewNoticeLabel->text().contains(QStringLiteral("FONT  size")));
+            frame->show();
+            // One bold line, large, centred on the whole page.
+            const TShown shown = Shown(frame->ViewNoticeLabel);
+            EXPECT_EQ(shown.Text, c.text);
+            EXPECT_TRUE(shown.Bold);
+            EXPECT_EQ(shown.PointSize, 12);
+            EXPECT_EQ(shown.Alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            EXPECT_EQ(frame->ViewNoticeLabel->alignment(), Qt::AlignCenter);
+            EXPECT_EQ(frame->ViewNoticeLabel->geometry(), frame->rect());
+            frame->hide();
         }
     }
     ChangeApplicationLanguage(QStringLiteral("en"));
+    GNURetranslateManager->Retranslate();
 }
