@@ -417,7 +417,7 @@ TFTPSendFrame::TFTPSendFrame(QWidget* Owner, TAPITCPEngineClient& APIEngineClien
     SortByNameButton->setFixedSize(109, 41);
     SortByNameButton->SetButtonColor(QColor(0xF2, 0xF2, 0xF2));
     SortByNameButton->SetButtonHotColor(QColor(0xFF, 0x97, 0x2F));
-    SortByNameButton->SetButtonDownColor(QColor(Qt::gray));
+    SortByNameButton->SetButtonDownColor(QColor(128, 128, 128));
     SortByNameButton->SetButtonInnerOffset(4);
     SortByNameButton->SetCaptionPosition(tatpRight);
     SortByNameButton->SetFontColor(Qt::black);

@@ -343,15 +343,17 @@ TEST_F(DesktopViewTest, EveryButtonIconNameIsInItsCollection)
 {
     auto& view = Open();
     const QList<TAggButton*> buttons = view.findChildren<TAggButton*>();
-    // Nine on the command bar and the four device buttons of the machine page.
-    ASSERT_EQ(buttons.size(), 13);
+    // Nine on the command bar, the four device buttons of the machine page and the FTP page's command.
+    ASSERT_EQ(buttons.size(), 14);
     for (const TAggButton* button : buttons) {
         SCOPED_TRACE(button->ImageEnabledName().toStdString());
         ASSERT_NE(button->ImageCollection(), nullptr);
         const int index = button->ImageCollection()->IndexOf(button->ImageEnabledName());
         ASSERT_GE(index, 0);
         EXPECT_EQ(button->ImageCollection()->Name(index), button->ImageEnabledName());
-        EXPECT_EQ(button->ImageCollection()->IndexOf(button->ImageDisabledName()), index);
+        // No disabled name: the enabled icon is drawn in the disabled colour.
+        if (!button->ImageDisabledName().isEmpty())
+            EXPECT_EQ(button->ImageCollection()->IndexOf(button->ImageDisabledName()), index);
     }
 }
 
