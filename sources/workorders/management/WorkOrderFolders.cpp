@@ -165,6 +165,7 @@ bool ReplaceOrderFolder(const QString& Root, const QString& FolderName,
     QTemporaryDir Staging(Root + QStringLiteral(".new-XXXXXX"));
     if (!Staging.isValid())
         return false;
+    // A temporary folder is private to its owner; an order folder gets the permissions of any other.
     QFile::setPermissions(Staging.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                               QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                               QFileDevice::ExeOther);

@@ -3,7 +3,6 @@
 #include "workorders/management/WorkOrderFolders.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
