@@ -134,6 +134,9 @@ QString OrderCodeToFolderName(const QString& Code)
 
 QString FolderNameToOrderCode(const QString& Name)
 {
+    // Most names hold no escape at all: they are their own code when nothing in them needed escaping.
+    if (!Name.contains(u'%'))
+        return IsSafeOrderCode(Name) ? Name : QString();
     QString Code;
     Code.reserve(Name.size());
     for (qsizetype I = 0; I < Name.size(); ++I) {
