@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/SysUtils.h"
+#include "workorders/management/WorkOrderFolders.h"
 #include "workorders/model/WorkOrderTypes.h"
 
 #include <QHash>
@@ -17,16 +18,13 @@ public:
     using std::logic_error::logic_error;
 };
 
-// True when Code can name one folder on any desktop file system: not empty, not "." or "..", and
-// free of path separators, control characters and : * ? " < > |. Codes come from the machine.
-bool IsSafeOrderCode(const QString& Code);
-
-// Moves a file or folder to the desktop trash; false when it could not go there (then it stays
-// where it was: nothing is ever deleted outright).
-bool MoveToTrash(const QString& Path, QString* PathInTrash = nullptr);
-
 // Every work order known to the program: orders not archived and archived orders, the archived ones
-// (or all, by PersistentMode) mirrored to WorkOrdersPath/<code>/<code>.xml. Callers get copies.
+// (or all, by PersistentMode) mirrored to WorkOrdersPath/<folder>/<folder>.xml, where <folder> is the
+// code made safe for the file system (WorkOrderFolders.h). Callers get copies.
+//
+// The class is spread over files by what they hold: WorkOrderManager.cpp the lists, the disk and the
+// change reports; WorkOrderManagerFields.cpp field access, state rules and the run log of the active
+// order; WorkOrderManagerSorting.cpp the order of the lists; WorkOrderFolders.cpp the folder listing.
 class TWorkOrderManager : public QObject
 {
     Q_OBJECT
@@ -105,10 +103,10 @@ public:
     QString GetValueOrderNotes(const QString& OrderCode) const;
     TWorkOrderPriority GetValueOrderPriority(const QString& OrderCode) const;
     TWorkOrderState GetValueOrderState(const QString& OrderCode) const;
-    int32_t GetValueTimeForIdle(const QString& OrderCode) const;
-    int32_t GetValueTimeForSetup(const QString& OrderCode) const;
-    int32_t GetValueTimeForWork(const QString& OrderCode) const;
-    int32_t GetValueTimeTotal(const QString& OrderCode) const;
+    int64_t GetValueTimeForIdle(const QString& OrderCode) const;
+    int64_t GetValueTimeForSetup(const QString& OrderCode) const;
+    int64_t GetValueTimeForWork(const QString& OrderCode) const;
+    int64_t GetValueTimeTotal(const QString& OrderCode) const;
     bool GetValueUseDeadlineDateTime(const QString& OrderCode) const;
 
     // Setters: an unchanged value gives true and nothing else; a change raises the revision, is
@@ -137,7 +135,8 @@ public:
     void DoWorkOrderProgramExecutionStart();
     void DoWorkOrderProgramExecutionStopReason(TCNCProgramStopReason Reason);
 
-    // WorkOrdersPath/<code>/<code>.xml
+    // WorkOrdersPath/<folder>/<folder>.xml for the code's folder name; empty for a code that never
+    // touches the disk ("", ".", "..") or without a WorkOrdersPath.
     QString GetWorkOrderFileName(const QString& OrderCode) const;
 
 private:
@@ -152,8 +151,10 @@ private:
     void SortList(TWorkOrderList& List) const;
 
     bool UsesDisk() const { return FPersistentMode == wopm_Archive || FPersistentMode == wopm_All; }
-    bool PrepareFolder(const QString& OrderCode);
+    // Gives the order a fresh folder holding its file; on failure the disk is as it was.
+    bool WriteOrderFolder(TWorkOrder& Order);
     bool RemoveFolder(const QString& OrderCode);
+    // Rewrites the file in the order's existing folder.
     bool SaveOrder(TWorkOrder& Order);
 
     // Applies Change to the order under the lock; a change raises the revision, saves with

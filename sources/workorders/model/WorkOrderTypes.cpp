@@ -3,6 +3,7 @@
 #include "workorders/model/XMLMemento.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -18,6 +19,47 @@ bool IsBlankOrControl(QChar C)
 bool IsBlankText(const QString& Text)
 {
     return std::all_of(Text.cbegin(), Text.cend(), IsBlankOrControl);
+}
+
+// Checked 64-bit arithmetic: stamps from a damaged file may lie anywhere in the range.
+bool AddChecked(int64_t A, int64_t B, int64_t& Result)
+{
+    if ((B > 0 && A > std::numeric_limits<int64_t>::max() - B) ||
+        (B < 0 && A < std::numeric_limits<int64_t>::min() - B))
+        return false;
+    Result = A + B;
+    return true;
+}
+
+bool SubtractChecked(int64_t A, int64_t B, int64_t& Result)
+{
+    if ((B < 0 && A > std::numeric_limits<int64_t>::max() + B) ||
+        (B > 0 && A < std::numeric_limits<int64_t>::min() + B))
+        return false;
+    Result = A - B;
+    return true;
+}
+
+// The file keeps each total as an Integer attribute, which every reader of the format takes as 32 bits.
+// A total beyond that range is written there capped, with the exact value in "<name>_64" beside it; a
+// reader that knows the second attribute prefers it.
+void PutTime(const IMementoPtr& Node, const QString& Name, int64_t Value)
+{
+    const int32_t Capped =
+        int32_t(std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    Node->PutInteger(Name, Capped);
+    if (Capped != Value)
+        Node->PutInt64(Name + QStringLiteral("_64"), Value);
+}
+
+bool GetTime(const IMementoPtr& Node, const QString& Name, int64_t& Value)
+{
+    if (!Node->GetInt64(Name, Value))
+        return false;
+    int64_t Exact = 0;
+    if (Node->GetInt64(Name + QStringLiteral("_64"), Exact))
+        Value = Exact;
+    return true;
 }
 
 } // namespace
@@ -107,16 +149,20 @@ void TWorkOrderData::LogEvaluateTimes()
     int64_t Activated = 0;
     int64_t Opened = 0;
     int64_t Started = 0;
-    // 32-bit sums, as the totals are stored.
-    int32_t Active = 0;
-    int32_t Open = 0;
-    int32_t Run = 0;
-    auto addSpan = [](int32_t& Sum, int64_t& Since, int64_t Now) {
+    int64_t Active = 0;
+    int64_t Open = 0;
+    int64_t Run = 0;
+    // False when the span does not fit: the log is then unusable as a whole.
+    auto addSpan = [](int64_t& Sum, int64_t& Since, int64_t Now) {
         if (Since == 0)
-            return;
-        Sum = int32_t(uint32_t(Sum) + uint32_t((Now - Since) / FileTimeTicksPerMSec));
+            return true;
+        int64_t Span = 0;
+        if (!SubtractChecked(Now, Since, Span) || !AddChecked(Sum, Span / FileTimeTicksPerMSec, Sum))
+            return false;
         Since = 0;
+        return true;
     };
+    bool Ok = true;
     for (const TWorkOrderLogItem& Item : std::as_const(LogItems)) {
         const int64_t T = Item.LogDateTime.AsInt64;
         switch (Item.LogID) {
@@ -124,28 +170,36 @@ void TWorkOrderData::LogEvaluateTimes()
             Activated = T;
             break;
         case woli_Deactivated:
-            addSpan(Active, Activated, T);
+            Ok = addSpan(Active, Activated, T);
             break;
         case woli_FileOpened:
             Opened = T;
             break;
         case woli_FileClosed:
-            addSpan(Open, Opened, T);
+            Ok = addSpan(Open, Opened, T);
             break;
         case woli_FileStarted:
             Started = T;
             break;
         case woli_FileStopped:
         case woli_FileFinished:
-            addSpan(Run, Started, T);
+            Ok = addSpan(Run, Started, T);
             break;
         default:
             break;
         }
+        if (!Ok)
+            break;
+    }
+    int64_t Idle = 0;
+    int64_t Setup = 0;
+    if (!Ok || !SubtractChecked(Active, Open, Idle) || !SubtractChecked(Open, Run, Setup)) {
+        TimeTotal = TimeForIdle = TimeForSetup = TimeForWork = 0;
+        return;
     }
     TimeTotal = Active;
-    TimeForIdle = std::max<int32_t>(Active - Open, 0);
-    TimeForSetup = std::max<int32_t>(Open - Run, 0);
+    TimeForIdle = std::max<int64_t>(Idle, 0);
+    TimeForSetup = std::max<int64_t>(Setup, 0);
     TimeForWork = Run;
 }
 
@@ -209,10 +263,10 @@ bool TWorkOrder::SaveToMemento(const IMementoPtr& Memento)
         DataNode->PutInt64(QStringLiteral("begin_datetime"), Data.BeginDateTime.AsInt64);
         DataNode->PutInt64(QStringLiteral("end_datetime"), Data.EndDateTime.AsInt64);
         DataNode->PutInt64(QStringLiteral("archived_datetime"), Data.ArchivedDateTime.AsInt64);
-        DataNode->PutInteger(QStringLiteral("time_for_setup"), Data.TimeForSetup);
-        DataNode->PutInteger(QStringLiteral("time_for_idle"), Data.TimeForIdle);
-        DataNode->PutInteger(QStringLiteral("time_for_work"), Data.TimeForWork);
-        DataNode->PutInteger(QStringLiteral("time_total"), Data.TimeTotal);
+        PutTime(DataNode, QStringLiteral("time_for_setup"), Data.TimeForSetup);
+        PutTime(DataNode, QStringLiteral("time_for_idle"), Data.TimeForIdle);
+        PutTime(DataNode, QStringLiteral("time_for_work"), Data.TimeForWork);
+        PutTime(DataNode, QStringLiteral("time_total"), Data.TimeTotal);
 
         for (int I = 0; I < WorkOrderFileDataCount; ++I) {
             const TWorkOrderFileData& File = Data.FileData[I];
@@ -320,10 +374,10 @@ bool ReadWorkOrder(const IMementoPtr& Memento, TWorkOrderData& Data)
                     DataNode->GetInt64(QStringLiteral("begin_datetime"), Begin) &&
                     DataNode->GetInt64(QStringLiteral("end_datetime"), End) &&
                     DataNode->GetInt64(QStringLiteral("archived_datetime"), Archived) &&
-                    DataNode->GetInteger(QStringLiteral("time_for_setup"), Data.TimeForSetup) &&
-                    DataNode->GetInteger(QStringLiteral("time_for_idle"), Data.TimeForIdle) &&
-                    DataNode->GetInteger(QStringLiteral("time_for_work"), Data.TimeForWork) &&
-                    DataNode->GetInteger(QStringLiteral("time_total"), Data.TimeTotal);
+                    GetTime(DataNode, QStringLiteral("time_for_setup"), Data.TimeForSetup) &&
+                    GetTime(DataNode, QStringLiteral("time_for_idle"), Data.TimeForIdle) &&
+                    GetTime(DataNode, QStringLiteral("time_for_work"), Data.TimeForWork) &&
+                    GetTime(DataNode, QStringLiteral("time_total"), Data.TimeTotal);
     if (!Ok)
         return false;
     // The low byte is the ordinal; out-of-range priorities are kept as stored.

@@ -220,10 +220,11 @@ struct TWorkOrderData
     TAPIDateTime BeginDateTime;
     TAPIDateTime EndDateTime;
     TAPIDateTime ArchivedDateTime;
-    int32_t TimeForSetup = 0;
-    int32_t TimeForIdle = 0;
-    int32_t TimeForWork = 0;
-    int32_t TimeTotal = 0;
+    // Milliseconds. 64 bits: an order active for a month is over 2^31 ms.
+    int64_t TimeForSetup = 0;
+    int64_t TimeForIdle = 0;
+    int64_t TimeForWork = 0;
+    int64_t TimeTotal = 0;
     QString OperatorNotes;
     TWorkOrderLogItemsArray LogItems;
 

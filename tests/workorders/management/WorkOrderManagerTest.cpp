@@ -1,4 +1,5 @@
 #include "workorders/management/WorkOrderManager.h"
+#include "support/FileFaults.h"
 #include "support/TestUtils.h"
 
 #include <QDir>
@@ -123,11 +124,11 @@ TEST_F(WorkOrderManagerTest, NoTrashMeansNoRemovalAndNothingLost)
     EXPECT_EQ(Tree(Root.filePath(QStringLiteral("cwd"))), QStringList());
 }
 
-class UnsafeCodeTest : public WorkOrderManagerTest, public ::testing::WithParamInterface<const char*>
+class UnstorableCodeTest : public WorkOrderManagerTest, public ::testing::WithParamInterface<const char*>
 {
 };
 
-TEST_P(UnsafeCodeTest, NeverReachesTheDisk)
+TEST_P(UnstorableCodeTest, NeverReachesTheDisk)
 {
     const QStringList Before = Tree(Root.path());
     for (TWorkOrderPersistentMode Mode : {wopm_Archive, wopm_All}) {
@@ -140,20 +141,67 @@ TEST_P(UnsafeCodeTest, NeverReachesTheDisk)
     EXPECT_TRUE(Events.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, UnsafeCodeTest,
-                         ::testing::Values("", ".", "..", "../x", "a/b", "a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b",
-                                           "a>b", "a|b", "a\tb", "a\nb", "\x7f"));
+INSTANTIATE_TEST_SUITE_P(Codes, UnstorableCodeTest, ::testing::Values("", ".", ".."));
 
-TEST_F(WorkOrderManagerTest, UnusualButSafeCodesWork)
+TEST(OrderFolderNameTest, EscapesExactlyTheUnsafeCharactersAndDecodesBack)
+{
+    const std::pair<const char*, const char*> Cases[] = {
+        {"WO-17", "WO-17"},
+        {"ordine è 1", "ordine è 1"},
+        {"a.b.", "a.b."},
+        {"WO/2024/17", "WO%2F2024%2F17"},
+        {"a\\b", "a%5Cb"},
+        {":*?\"<>|", "%3A%2A%3F%22%3C%3E%7C"},
+        {"50%", "50%25"},
+        {"%2F", "%252F"},
+        {".hidden", "%2Ehidden"},
+        {"...", "%2E.."},
+        {"../x", "%2E.%2Fx"},
+        {"tab\there\n", "tab%09here%0A"},
+        {"\x7f\x01", "%7F%01"},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+    };
+    for (const auto& [Code, Folder] : Cases) {
+        EXPECT_EQ(OrderCodeToFolderName(Text(Code)), Text(Folder)) << Code;
+        if (*Folder != 0) {
+            EXPECT_EQ(FolderNameToOrderCode(Text(Folder)), Text(Code)) << Folder;
+        }
+        EXPECT_EQ(IsSafeOrderCode(Text(Code)), *Folder != 0 && Text(Code) == Text(Folder)) << Code;
+    }
+    // Names the escaping never writes are nobody's folder: lower-case, broken or needless escapes, hidden
+    // and staging folders.
+    for (const char* Name : {"%2f", "%2", "%", "%ZZ", "a%2Eb", "%41", "%2E", "%2E%2E", ".hidden", ".new-x1", ""})
+        EXPECT_EQ(FolderNameToOrderCode(Text(Name)), QString()) << Name;
+}
+
+TEST_F(WorkOrderManagerTest, AnyCodeIsStoredInsideTheStoreAndLoadsBackUnderItself)
 {
     Store.SetPersistentMode(wopm_All);
-    for (const char* Code : {"WO 1", "ordine-è", ".hidden", "a.b"})
-        EXPECT_TRUE(Store.Add(Text(Code))) << Code;
-    EXPECT_EQ(Tree(WorkOrdersPath()).filter(QStringLiteral(".xml")).size(), 4);
-    // An in-memory order never touches the disk, so any code the machine sends is listed.
-    Store.SetPersistentMode(wopm_Archive);
-    EXPECT_TRUE(Store.Add(Text("2024/07")));
-    EXPECT_TRUE(Store.Delete(Text("2024/07")));
+    QStringList Codes = {Text("WO 1"), Text("ordine-è"), Text(".hidden"), Text("../x"), Text("a/b"), Text("a\\b"),
+                         Text("/abs"), Text("C:\\x"),    Text("50%"),     Text("a/.."), Text("%2F")};
+    for (const QString& Code : Codes)
+        EXPECT_TRUE(Store.Add(Code)) << Code.toStdString();
+    const QStringList Written = Tree(Root.path());
+    EXPECT_EQ(Written.filter(QStringLiteral(".xml")).size(), Codes.size());
+    for (const QString& Entry : Written)
+        EXPECT_TRUE(Entry.startsWith(QStringLiteral("work-orders"))) << Entry.toStdString();
+
+    TWorkOrderManager Reloaded;
+    Reloaded.SetWorkOrdersPath(WorkOrdersPath());
+    Reloaded.SetPersistentMode(wopm_All);
+    ASSERT_TRUE(Reloaded.LoadWorkOrders());
+    QStringList Loaded = Reloaded.GetOrderCodes();
+    Loaded.sort();
+    Codes.sort();
+    EXPECT_EQ(Loaded, Codes);
+
+    // Deleting trashes that order's folder and nothing else.
+    ASSERT_TRUE(Store.Delete(Text("../x")));
+    EXPECT_EQ(Tree(WorkOrdersPath()).filter(QStringLiteral(".xml")).size(), Codes.size() - 1);
+    EXPECT_EQ(Tree(Root.filePath(QStringLiteral("xdg/Trash/files"))).filter(QStringLiteral(".xml")),
+              QStringList{"%2E.%2Fx/%2E.%2Fx.xml"});
 }
 
 TEST_F(WorkOrderManagerTest, LoadSkipsBadFilesAndLeavesThemAlone)
@@ -344,6 +392,74 @@ TEST_F(WorkOrderManagerTest, ArchiveMovesReadyAndCompletedOrdersOnly)
     EXPECT_EQ(Store.GetOrderCodes(), QStringList{"d"});
     EXPECT_EQ(Store.GetCountArchived(), 2);
 }
+
+// Where the archived copy cannot be written: a folder without write permission, or a full disk.
+struct ArchiveFault
+{
+    const char* Name;
+    TWorkOrderPersistentMode Mode;
+    bool DiskFull;
+};
+
+void PrintTo(const ArchiveFault& Fault, std::ostream* Out)
+{
+    *Out << Fault.Name;
+}
+
+class ArchiveFailureTest : public WorkOrderManagerTest, public ::testing::WithParamInterface<ArchiveFault>
+{
+};
+
+TEST_P(ArchiveFailureTest, LeavesEverythingAsItWas)
+{
+    Store.SetPersistentMode(GetParam().Mode);
+    TWorkOrderData Ready = Order("r", wost_Completed);
+    // Larger than the size limit below.
+    Ready.OrderNotes = QString(4000, u'n');
+    ASSERT_TRUE(Store.AddWithWorkOrderData(Ready));
+    ASSERT_TRUE(QDir().mkpath(WorkOrdersPath()));
+    // Open to the unprivileged user the read-only folder may act as.
+    ASSERT_TRUE(QFile::setPermissions(Root.path(), QFile::permissions(Root.path()) | QFileDevice::ReadOther |
+                                                       QFileDevice::ExeOther));
+    const TWorkOrderData Before = Stored("r");
+    const QStringList TreeBefore = Tree(Root.path());
+    const QByteArray FileBefore = ReadAll(OrderFile("r"));
+    Events.clear();
+
+    bool Archived = true;
+    if (GetParam().DiskFull) {
+        FileSizeLimit Limit(1024);
+        Archived = Store.Archive(Text("r"));
+    } else {
+        ReadOnlyFolder Locked(WorkOrdersPath());
+        Archived = Store.Archive(Text("r"));
+    }
+    EXPECT_FALSE(Archived);
+    EXPECT_EQ(Store.GetOrderCodes(), QStringList{"r"});
+    EXPECT_EQ(Store.GetCountArchived(), 0);
+    EXPECT_TRUE(Stored("r").IsEqualTo(Before));
+    EXPECT_TRUE(Events.empty());
+    EXPECT_EQ(Tree(Root.path()), TreeBefore);
+    EXPECT_EQ(ReadAll(OrderFile("r")), FileBefore);
+
+    // Once the disk takes it, the same call archives.
+    EXPECT_TRUE(Store.Archive(Text("r")));
+    EXPECT_EQ(Store.GetCount(), 0);
+    EXPECT_EQ(Stored("r").OrderState, wost_Archived);
+    TWorkOrder FromDisk;
+    ASSERT_TRUE(FromDisk.LoadFromFile(OrderFile("r")));
+    EXPECT_EQ(FromDisk.Data.OrderState, wost_Archived);
+    EXPECT_EQ(FromDisk.Data.OrderNotes, Ready.OrderNotes);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Faults, ArchiveFailureTest, ::testing::Values(
+    ArchiveFault{"ReadOnlyFolderArchiveOnly", wopm_Archive, false},
+    ArchiveFault{"ReadOnlyFolderAllOnDisk", wopm_All, false},
+    ArchiveFault{"DiskFullArchiveOnly", wopm_Archive, true},
+    ArchiveFault{"DiskFullAllOnDisk", wopm_All, true}),
+    [](const ::testing::TestParamInfo<ArchiveFault>& Info) { return std::string(Info.param.Name); });
+// clang-format on
 
 struct SortOrder
 {
@@ -573,6 +689,25 @@ TEST_F(WorkOrderManagerTest, ActivationAndDeactivationWithAnOpenFile)
     EXPECT_EQ(Store.GetValueFileState(Text("other"), 1), wofs_Open);
     EXPECT_TRUE(Stored("other").LogItems.isEmpty());
     EXPECT_TRUE(Store.GetActiveOrderInfo().OrderCode == O);
+}
+
+TEST_F(WorkOrderManagerTest, AnotherOrdersStateChangeKeepsTheActiveFileOpen)
+{
+    TWorkOrderData Active = Order("act", wost_Ready);
+    Active.FileData[1].FileName = Text("run.nc");
+    ASSERT_TRUE(Store.AddWithWorkOrderData(Active));
+    ASSERT_TRUE(Store.AddWithWorkOrderData(Order("other", wost_Draft)));
+    ASSERT_TRUE(Store.SetValueOrderState(Text("act"), wost_Active));
+    ASSERT_TRUE(Store.SetValueFileState(Text("act"), 1, wofs_Open));
+
+    for (TWorkOrderState State : {wost_Edit, wost_Draft, wost_Released, wost_Ready}) {
+        ASSERT_TRUE(Store.SetValueOrderState(Text("other"), State)) << int(State);
+        EXPECT_EQ(Store.ActiveOrderFileDataIndex(), 1) << int(State);
+    }
+    // So the run of the active order is still logged.
+    Store.DoWorkOrderProgramExecutionStart();
+    EXPECT_EQ(Stored("act").LogItems.last().LogID, woli_FileStarted);
+    EXPECT_EQ(Stored("act").LogItems.last().LogInfo1, Text("run.nc"));
 }
 
 TEST_F(WorkOrderManagerTest, ProgramRunsAreLoggedOnTheActiveOrder)

@@ -354,6 +354,51 @@ TEST_F(WorkOrderSync, ArchiveFollowsTheMachine)
     EXPECT_TRUE(Loaded.IsEqualTo(Stored("A1")));
 }
 
+TEST_F(WorkOrderSync, CodesThatCannotNameAFolderAreArchivedOnceAndKeepTheirCode)
+{
+    const char* const Codes[] = {"WO/2024/17", "a\\b:c*?", "<x>|\"y\"", "50%", ".hidden", "tab\there"};
+    QJsonArray Archive;
+    for (const char* Code : Codes)
+        Archive.append(MachineOrder(Code, 2, 7, Code));
+    StartMachine({}, Archive);
+
+    EXPECT_TRUE(Pass());
+    EXPECT_EQ(Store.GetCountArchived(), int(std::size(Codes)));
+    for (const char* Code : Codes) {
+        EXPECT_EQ(Stored(Code).OrderNotes, Text(Code));
+        EXPECT_TRUE(FileOnDisk(Code)) << Code;
+    }
+    // Every order sits in a folder of its own directly in the store's folder.
+    EXPECT_EQ(QDir(Store.WorkOrdersPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+              qsizetype(std::size(Codes)));
+
+    // Nothing changed on the machine: a tick asks the two lists and nothing else.
+    Machine.ClearReceivedRequests();
+    Events.clear();
+    for (int Round = 0; Round < 2; ++Round) {
+        EXPECT_TRUE(Pass());
+        EXPECT_FALSE(ChangedList);
+        EXPECT_FALSE(ChangedData);
+    }
+    EXPECT_TRUE(Events.empty());
+    EXPECT_EQ(Machine.ReceivedRequests(),
+              QList<QByteArray>(
+                  {R"({"get":"work.order.code.list","mode":1})", R"({"get":"work.order.code.list","mode":2})",
+                   R"({"get":"work.order.code.list","mode":1})", R"({"get":"work.order.code.list","mode":2})"}));
+
+    // A restart shows them under their real codes.
+    TWorkOrderManager Reloaded;
+    Reloaded.SetWorkOrdersPath(Store.WorkOrdersPath());
+    Reloaded.SetPersistentMode(wopm_Archive);
+    ASSERT_TRUE(Reloaded.LoadWorkOrders());
+    EXPECT_EQ(Reloaded.GetCountArchived(), int(std::size(Codes)));
+    for (const char* Code : Codes) {
+        TWorkOrderData Loaded;
+        ASSERT_TRUE(Reloaded.GetWorkOrderDataByOrderCode(Text(Code), Loaded)) << Code;
+        EXPECT_TRUE(Loaded.IsEqualTo(Stored(Code))) << Code;
+    }
+}
+
 // Where the connection goes: before the pass, or while one of the code lists is asked.
 struct TDrop
 {

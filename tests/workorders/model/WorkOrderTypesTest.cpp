@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TWorkOrderData FullRecord()
@@ -178,6 +180,40 @@ TEST(WorkOrderFileTest, RoundTripKeepsEverythingButCodeFileStatesAndTransientSta
         for (TWorkOrderFileData& File : Expected.FileData)
             File.FileState = wofs_Closed;
         EXPECT_TRUE(Loaded.Data.IsEqualTo(Expected)) << int(S.Saved);
+    }
+}
+
+TEST(WorkOrderFileTest, TotalsBeyond32BitsSurviveAndStayReadableAsIntegers)
+{
+    QTemporaryDir Dir;
+    const QString FileName = Dir.filePath(QStringLiteral("wo.xml"));
+    TWorkOrder Saved;
+    Saved.Data.TimeTotal = 2592000000;
+    Saved.Data.TimeForIdle = 2147483647;
+    Saved.Data.TimeForSetup = -3000000000;
+    Saved.Data.TimeForWork = 7;
+    ASSERT_TRUE(Saved.SaveToFile(FileName));
+
+    TWorkOrder Loaded;
+    ASSERT_TRUE(Loaded.LoadFromFile(FileName));
+    EXPECT_EQ(Loaded.Data.TimeTotal, 2592000000);
+    EXPECT_EQ(Loaded.Data.TimeForIdle, 2147483647);
+    EXPECT_EQ(Loaded.Data.TimeForSetup, -3000000000);
+    EXPECT_EQ(Loaded.Data.TimeForWork, 7);
+
+    // A reader that takes the totals as 32-bit integers still reads the file (capped values).
+    IMementoPtr Doc = CreateMementoFromFile(FileName);
+    ASSERT_TRUE(Doc);
+    IMementoPtr Data = Doc->SelectChild(QStringLiteral("work_order/data"));
+    ASSERT_TRUE(Data);
+    const std::pair<const char*, int32_t> Stored[] = {{"time_total", 2147483647},
+                                                      {"time_for_idle", 2147483647},
+                                                      {"time_for_setup", -2147483647 - 1},
+                                                      {"time_for_work", 7}};
+    for (const auto& [Name, Value] : Stored) {
+        int32_t Read = 0;
+        EXPECT_TRUE(Data->GetInteger(Text(Name), Read)) << Name;
+        EXPECT_EQ(Read, Value) << Name;
     }
 }
 
@@ -388,7 +424,7 @@ struct LogCase
 {
     const char* Name;
     std::vector<std::pair<TWorkOrderLogID, int>> Log;
-    int32_t Total, Idle, Setup, Work;
+    int64_t Total, Idle, Setup, Work;
 };
 
 class LogEvaluateTimesTest : public ::testing::TestWithParam<LogCase>
@@ -410,37 +446,85 @@ TEST_P(LogEvaluateTimesTest, Totals)
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, LogEvaluateTimesTest,
-    ::testing::Values(LogCase{"OneRun",
-                              {{woli_Activated, 0},
-                               {woli_FileOpened, 1},
-                               {woli_FileStarted, 2},
-                               {woli_FileFinished, 5},
-                               {woli_FileClosed, 6},
-                               {woli_Deactivated, 10}},
-                              600000,
-                              300000,
-                              120000,
-                              180000},
-                      LogCase{"StillActiveAtTheEnd",
-                              {{woli_Activated, 0}, {woli_Deactivated, 1}, {woli_Activated, 2}},
-                              60000,
-                              60000,
-                              0,
-                              0},
-                      LogCase{"CloseWithoutOpen",
-                              {{woli_Activated, 0}, {woli_FileClosed, 3}, {woli_Deactivated, 4}},
-                              240000,
-                              240000,
-                              0,
-                              0},
-                      LogCase{"SecondStartReplacesTheFirst",
-                              {{woli_FileStarted, 0}, {woli_FileStarted, 4}, {woli_FileStopped, 5}, {woli_Archived, 6}},
-                              0,
-                              0,
-                              0,
-                              60000},
-                      LogCase{"Empty", {}, 0, 0, 0, 0}),
+    ::testing::Values(
+        LogCase{"OneRun",
+                {{woli_Activated, 0},
+                 {woli_FileOpened, 1},
+                 {woli_FileStarted, 2},
+                 {woli_FileFinished, 5},
+                 {woli_FileClosed, 6},
+                 {woli_Deactivated, 10}},
+                600000,
+                300000,
+                120000,
+                180000},
+        LogCase{"StillActiveAtTheEnd",
+                {{woli_Activated, 0}, {woli_Deactivated, 1}, {woli_Activated, 2}},
+                60000,
+                60000,
+                0,
+                0},
+        LogCase{"CloseWithoutOpen",
+                {{woli_Activated, 0}, {woli_FileClosed, 3}, {woli_Deactivated, 4}},
+                240000,
+                240000,
+                0,
+                0},
+        LogCase{"SecondStartReplacesTheFirst",
+                {{woli_FileStarted, 0}, {woli_FileStarted, 4}, {woli_FileStopped, 5}, {woli_Archived, 6}},
+                0,
+                0,
+                0,
+                60000},
+        LogCase{"Empty", {}, 0, 0, 0, 0},
+        // Beyond what 32 bits hold: 30 days active.
+        LogCase{"ThirtyDays", {{woli_Activated, 0}, {woli_Deactivated, 30 * 1440}}, 2592000000, 2592000000, 0, 0},
+        // 26 days active, a file open for 25.5 days of them, 27.8 hours running.
+        LogCase{"LongOpenFile",
+                {{woli_Activated, 0},
+                 {woli_FileOpened, 10},
+                 {woli_FileStarted, 20},
+                 {woli_FileFinished, 20 + 1668},
+                 {woli_FileClosed, 10 + 36720},
+                 {woli_Deactivated, 26 * 1440}},
+                2246400000,
+                43200000,
+                2103120000,
+                100080000}),
     [](const ::testing::TestParamInfo<LogCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(WorkOrderLogTest, StampsTooFarApartGiveZeroTotals)
+{
+    // Stamps from a damaged file: their distance does not fit in 64 bits.
+    const int64_t Far = std::numeric_limits<int64_t>::max() - 1;
+    const std::vector<std::vector<std::pair<TWorkOrderLogID, int64_t>>> Logs = {
+        {{woli_Activated, -Far}, {woli_Deactivated, Far - 1000000000}},
+        {{woli_Activated, 1}, {woli_FileOpened, Far}, {woli_FileClosed, -Far}, {woli_Deactivated, 2}},
+        {{woli_FileStarted, Far}, {woli_FileFinished, -Far}},
+    };
+    for (size_t I = 0; I < Logs.size(); ++I) {
+        TWorkOrderData D;
+        D.TimeTotal = D.TimeForIdle = D.TimeForSetup = D.TimeForWork = 5;
+        for (const auto& [ID, T] : Logs[I]) {
+            D.LogItems.append({ID, {}, {}, {}});
+            D.LogItems.last().LogDateTime.AsInt64 = T;
+        }
+        D.LogEvaluateTimes();
+        EXPECT_EQ(D.TimeTotal, 0) << I;
+        EXPECT_EQ(D.TimeForIdle, 0) << I;
+        EXPECT_EQ(D.TimeForSetup, 0) << I;
+        EXPECT_EQ(D.TimeForWork, 0) << I;
+    }
+}
+
+TEST(WorkOrderLogTest, ThirtyDaysShowAs720Hours)
+{
+    TWorkOrderData D;
+    D.LogItems.append({woli_Activated, Minute(0), {}, {}});
+    D.LogItems.append({woli_Deactivated, Minute(30 * 1440 + 1), {}, {}});
+    D.LogEvaluateTimes();
+    EXPECT_EQ(FormatElapsedTime(D.TimeTotal), Text("720:01:00"));
+}
 
 TEST(WorkOrderLogTest, AddStampsNowAndClearResetsTotals)
 {
@@ -465,7 +549,9 @@ TEST(TimeUtilsTest, FormatElapsedTime)
                                                      {59999, "00:00:59"},
                                                      {3661000, "01:01:01"},
                                                      {25LL * 3600000, "25:00:00"},
-                                                     {100LL * 3600000 + 59 * 60000, "100:59:00"}};
+                                                     {100LL * 3600000 + 59 * 60000, "100:59:00"},
+                                                     {597LL * 3600000 + 1000, "597:00:01"},
+                                                     {100000LL * 3600000, "100000:00:00"}};
     for (const auto& [Ms, Expected] : Cases)
         EXPECT_EQ(FormatElapsedTime(Ms), Text(Expected)) << Ms;
 }
