@@ -37,10 +37,24 @@ void CloseOpenMessages()
     }
 }
 
+// Caught from the very start: a signal that arrives while the window is still being built waits in the pipe
+// instead of killing the process before the settings are saved.
+void CatchTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 // SIGTERM/SIGINT close the main window the normal way, so shutdown order and settings saving are kept.
 void InstallTerminationHandler(QWidget* MainWindow)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+    if (SignalPipe[0] < 0)
         return;
     auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, MainWindow);
     QObject::connect(notifier, &QSocketNotifier::activated, MainWindow, [MainWindow, notifier] {
@@ -50,12 +64,6 @@ void InstallTerminationHandler(QWidget* MainWindow)
         CloseOpenMessages();
         MainWindow->close();
     });
-    struct sigaction action = {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 }
 } // namespace
 #endif
@@ -74,6 +82,9 @@ int RunProgram(QApplication& App, const std::function<void(TDesktopView&)>& Star
             return 100;
         });
 
+#ifdef Q_OS_UNIX
+    CatchTerminationSignals();
+#endif
     CreateSVGImagesRepository();
     CreateSVGWorkOrderImagesRepository();
     int result = 1;

@@ -352,8 +352,9 @@ TEST_F(DesktopViewTest, EveryButtonIconNameIsInItsCollection)
         ASSERT_GE(index, 0);
         EXPECT_EQ(button->ImageCollection()->Name(index), button->ImageEnabledName());
         // No disabled name: the enabled icon is drawn in the disabled colour.
-        if (!button->ImageDisabledName().isEmpty())
+        if (!button->ImageDisabledName().isEmpty()) {
             EXPECT_EQ(button->ImageCollection()->IndexOf(button->ImageDisabledName()), index);
+        }
     }
 }
 
