@@ -13,6 +13,7 @@ need() {
 
 need kelvane_bench_api
 need kelvane_bench_parse
+need kelvane_bench_lists
 need kelvane_bench_memento
 need kelvane_bench_workorders
 need kelvane_bench_sync
@@ -48,6 +49,10 @@ if command -v valgrind >/dev/null; then
 else
   echo "(valgrind not installed: no instruction counts)"
 fi
+echo
+
+echo "== list replies: file and code lists of 1,000 to 8,000 numeric names read through the client"
+"$BIN/kelvane_bench_lists" --benchmark_color=false
 echo
 
 echo "== work order file: memento save + load against bare pugixml"

@@ -187,6 +187,12 @@ void TMachineServer::AcceptClients()
         Client->Timer.setSingleShot(true);
         TClient* Raw = Client.get();
         connect(&Client->Timer, &QTimer::timeout, this, [this, Raw] { SendDueReplies(*Raw); });
+        Client->StreamTimer.setSingleShot(true);
+        connect(&Client->StreamTimer, &QTimer::timeout, this, [this, Raw] { Stream(*Raw); });
+        connect(Socket, &QTcpSocket::bytesWritten, this, [this, Raw] {
+            if (Raw->Streaming && FShared.EndlessPauseMs <= 0)
+                Stream(*Raw);
+        });
         connect(Socket, &QTcpSocket::readyRead, this, [this, Socket] { ReadRequests(Socket); });
         connect(Socket, &QTcpSocket::disconnected, this, [this, Socket] { Forget(Socket); });
         FClients.emplace(Socket, std::move(Client));
@@ -229,6 +235,16 @@ void TMachineServer::HandleLine(TClient& Client, const QByteArray& Line)
     }
     if (FShared.Verbose)
         std::fprintf(stderr, "<- %s\n", Line.constData());
+    if (FShared.StopAnswering)
+        return;
+    if (FShared.EndlessReplies) {
+        if (!Client.Streaming) {
+            Client.Streaming = true;
+            Client.Socket->write(R"({"res":")");
+            Stream(Client);
+        }
+        return;
+    }
 
     QByteArray Reply = FModel.HandleRequest(Line);
     SaveStateIfChanged();
@@ -264,7 +280,8 @@ void TMachineServer::HandleLine(TClient& Client, const QByteArray& Line)
 
 void TMachineServer::QueueReply(TClient& Client, const QByteArray& Data)
 {
-    const int Delay = FShared.ReplyDelayMs;
+    const int Once = FShared.NextReplyDelayMs.exchange(0);
+    const int Delay = Once > 0 ? Once : int(FShared.ReplyDelayMs);
     if (Delay <= 0 && Client.Pending.empty()) {
         Client.Socket->write(Data);
         return;
@@ -291,6 +308,24 @@ void TMachineServer::SendDueReplies(TClient& Client)
         Client.Timer.start(int(qMax<qint64>(0, Client.Pending.front().Due - Now)));
 }
 
+void TMachineServer::Stream(TClient& Client)
+{
+    static const QByteArray Chunk(64 * 1024, 'x');
+    if (Client.Closed || !FShared.EndlessReplies) {
+        Client.Streaming = false;
+        return;
+    }
+    const int Pause = FShared.EndlessPauseMs;
+    if (Pause > 0) {
+        Client.Socket->write(Chunk);
+        Client.StreamTimer.start(Pause);
+        return;
+    }
+    // Full speed: keep about 1 MiB queued; bytesWritten asks for more as it drains.
+    while (Client.Socket->bytesToWrite() < 1024 * 1024)
+        Client.Socket->write(Chunk);
+}
+
 void TMachineServer::Drop(TClient& Client)
 {
     if (Client.Closed)
@@ -307,6 +342,8 @@ void TMachineServer::Forget(QTcpSocket* Socket)
     TClient& Client = *It->second;
     Client.Closed = true;
     Client.Timer.stop();
+    Client.StreamTimer.stop();
+    Client.Streaming = false;
     FShared.ClientCount--;
     FShared.DisconnectCount++;
     if (FShared.Verbose)

@@ -45,6 +45,9 @@ private:
         std::deque<TPendingReply> Pending;
         QTimer Timer;
         bool Closed = false;
+        // An endless reply is being written; StreamTimer paces it.
+        bool Streaming = false;
+        QTimer StreamTimer;
     };
 
     void AcceptClients();
@@ -52,6 +55,7 @@ private:
     void HandleLine(TClient& Client, const QByteArray& Line);
     void QueueReply(TClient& Client, const QByteArray& Data);
     void SendDueReplies(TClient& Client);
+    void Stream(TClient& Client);
     void Drop(TClient& Client);
     void Forget(QTcpSocket* Socket);
     void Tick();

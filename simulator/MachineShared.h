@@ -34,6 +34,11 @@ struct TMachineShared
     std::atomic<int> LongReplyBytes{0};
     std::atomic<int> CloseMode{0};
     std::atomic<bool> CRLFLineEnds{false};
+    std::atomic<bool> StopAnswering{false};
+    // One-shot: taken by the next request that gets a reply.
+    std::atomic<int> NextReplyDelayMs{0};
+    std::atomic<bool> EndlessReplies{false};
+    std::atomic<int> EndlessPauseMs{0};
 
     std::atomic<int> ClientCount{0};
     std::atomic<int> DisconnectCount{0};

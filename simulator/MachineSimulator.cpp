@@ -121,6 +121,22 @@ void TMachineSimulator::SetCRLFLineEnds(bool Value)
     FShared->CRLFLineEnds = Value;
 }
 
+void TMachineSimulator::SetStopAnswering(bool Value)
+{
+    FShared->StopAnswering = Value;
+}
+
+void TMachineSimulator::SetNextReplyDelayMs(int Milliseconds)
+{
+    FShared->NextReplyDelayMs = Milliseconds;
+}
+
+void TMachineSimulator::SetEndlessReplies(bool Value, int PauseMs)
+{
+    FShared->EndlessPauseMs = PauseMs;
+    FShared->EndlessReplies = Value;
+}
+
 int TMachineSimulator::ClientCount() const
 {
     return FShared->ClientCount;

@@ -84,6 +84,13 @@ public:
     // Applies once, to the next request from any client.
     void SetCloseOnNextRequest(TCloseMode Mode);
     void SetCRLFLineEnds(bool Value);
+    // Requests are still taken (and recorded) but never answered: a machine whose software hangs.
+    void SetStopAnswering(bool Value);
+    // Applies once: the reply to the next request from any client comes Milliseconds late.
+    void SetNextReplyDelayMs(int Milliseconds);
+    // Every reply becomes an endless run of bytes without a line end, in 64 KiB chunks with PauseMs between them
+    // (0: as fast as the connection takes them), until the client goes or the knob is turned off.
+    void SetEndlessReplies(bool Value, int PauseMs = 0);
 
     // What the simulator saw.
     int ClientCount() const;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -135,6 +136,19 @@ TEST_F(MachineCommands, BadValuesAndReservedCommandsSendNothing)
     Client.SetActive(false);
     EXPECT_FALSE(Client.CmdCNCStart());
     EXPECT_TRUE(Machine.ReceivedRequests().isEmpty());
+}
+
+TEST_F(MachineCommands, NonFiniteNumbersAreRefusedBeforeSending)
+{
+    using TSetter = bool (TAPITCPEngineClient::*)(double);
+    for (const TSetter Setter : {&C::SetProgramPositionX, &C::SetProgramPositionY, &C::SetProgramPositionZ,
+                                 &C::SetProgramPositionA, &C::SetProgramPositionB, &C::SetProgramPositionC})
+        for (const double Value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity()})
+            EXPECT_FALSE((Client.*Setter)(Value)) << Value;
+    EXPECT_FALSE(Client.CmdWorkOrderAdd(Code, {}, std::numeric_limits<double>::quiet_NaN(), {}, {}, {}, {}, {}, {}, {}));
+    EXPECT_TRUE(Machine.ReceivedRequests().isEmpty()) << Machine.ReceivedRequests().first().constData();
+    EXPECT_TRUE(Client.SetProgramPositionX(2.5)) << "finite values still go out";
 }
 
 TEST_F(MachineCommands, FreeTextsReachTheMachineUnchanged)

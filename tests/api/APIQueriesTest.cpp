@@ -242,6 +242,61 @@ TEST_F(MachineQueries, WorkOrderRepliesNeedEightFilesButMayHaveNoLog)
     EXPECT_EQ(Seven.OrderPriority, 2u);
 }
 
+TEST_F(MachineQueries, StrayBytesAreReplacedInsteadOfLosingTheReply)
+{
+    ASSERT_TRUE(Client.CmdWorkOrderAdd(QStringLiteral("WO-U"), {}, {}, {}, {}, {}, {}, QStringLiteral("note ok"), {},
+                                       {}));
+    // A machine that wrote one byte of a Latin-1 note where UTF-8 was due.
+    Machine.SetReplyFilter([](const QByteArray&, const QByteArray& Real) {
+        return QByteArray(Real).replace("note ok", "note \xe9 ok").replace("WO-U", "WO-\xffU");
+    });
+    const QString Replaced = QString(QChar::ReplacementCharacter);
+    const TAPIWorkOrderData Order = Client.GetWorkOrderData(QStringLiteral("WO-U"), 0);
+    ASSERT_TRUE(Order.HasData);
+    EXPECT_EQ(Order.OrderNotes, QStringLiteral("note ") + Replaced + QStringLiteral(" ok"));
+    EXPECT_EQ(Order.OrderCode, QStringLiteral("WO-") + Replaced + u'U');
+    const TWorkOrderCodeBaseInfoArray List = Client.GetWorkOrderCodeList(1);
+    ASSERT_EQ(List.size(), 1);
+    EXPECT_EQ(List[0].OrderCode, QStringLiteral("WO-") + Replaced + u'U');
+
+    Answer("cnc.start", "{\"res\":true,\"note\":\"\xc3\"}");
+    EXPECT_TRUE(Client.CmdCNCStart()) << "a command's answer is read the same way";
+}
+
+TEST_F(MachineQueries, EveryExtentLandsInItsOwnField)
+{
+    ASSERT_TRUE(Client.CmdProgramLoad(QStringLiteral("bracket.nc")));
+    json Reply = RealReply(R"({"get":"machining.info"})");
+    // Each value tells its group (1 to 4), kind (1 min, 2 max, 3 length) and axis (1 x to 6 c).
+    const char* const Groups[] = {"tcp.extents.in.fast", "tcp.extents.in.feed", "joints.in.fast", "joints.in.feed"};
+    const char* const Kinds[] = {"min.", "max.", "length."};
+    const char* const Axes[] = {"x", "y", "z", "a", "b", "c"};
+    for (int G = 0; G < 4; ++G)
+        for (int K = 0; K < 3; ++K)
+            for (int A = 0; A < (G < 2 ? 3 : 6); ++A) {
+                const std::string Key = std::string(Kinds[K]) + Axes[A];
+                ASSERT_TRUE(Reply["res"][Groups[G]].contains(Key)) << Groups[G] << " " << Key;
+                Reply["res"][Groups[G]][Key] = (G + 1) * 100 + (K + 1) * 10 + (A + 1);
+            }
+    Answer("machining.info", QByteArray::fromStdString(Reply.dump()));
+    const TAPIMachiningInfo Info = Client.GetMachiningInfo();
+    ASSERT_TRUE(Info.HasData);
+    EXPECT_EQ(Info.TCPExtentsInFastMinX, 111);
+    EXPECT_EQ(Info.TCPExtentsInFastMaxY, 122);
+    EXPECT_EQ(Info.TCPExtentsInFastLengthZ, 133);
+    EXPECT_EQ(Info.TCPExtentsInFeedMinX, 211);
+    EXPECT_EQ(Info.TCPExtentsInFeedMaxZ, 223);
+    EXPECT_EQ(Info.TCPExtentsInFeedLengthY, 232);
+    EXPECT_EQ(Info.JointsInFastMinX, 311);
+    EXPECT_EQ(Info.JointsInFastMinC, 316);
+    EXPECT_EQ(Info.JointsInFastMaxA, 324);
+    EXPECT_EQ(Info.JointsInFastLengthB, 335);
+    EXPECT_EQ(Info.JointsInFeedMinB, 415);
+    EXPECT_EQ(Info.JointsInFeedMaxX, 421);
+    EXPECT_EQ(Info.JointsInFeedLengthC, 436);
+    EXPECT_EQ(Info.JointsInFeedLengthZ, 433);
+}
+
 TEST_F(MachineQueries, OrderCodesAreEscapedInRequests)
 {
     Machine.ClearReceivedRequests();

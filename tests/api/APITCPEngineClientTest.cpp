@@ -3,15 +3,20 @@
 #include "MachineSimulator.h"
 #include "api/APIClientTestAccess.h"
 #include "support/TestPeers.h"
+#include "support/TestUtils.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -170,23 +175,148 @@ TEST_F(APIClient, ActiveTurnsFalseWhenThePeerCloses)
     EXPECT_FALSE(Client.Active());
 }
 
-TEST_F(APIClient, SilencePastTheTimeoutGivesAnEmptyReplyAndTheLateLineIsDropped)
+TEST_F(APIClient, SilencePastTheTimeoutGivesAnEmptyReplyAndClosesTheConnection)
 {
     Connect();
     Client.SetRequestTimeout(150);
     Simulator.SetReplyDelayMs(400);
     EXPECT_EQ(Access::SendRequest(Client, QStringLiteral(R"({"get":"system.info"})")), QString());
+    // The late line would otherwise be read as the answer to whatever is asked next.
+    EXPECT_FALSE(Client.Active()) << "a time-out leaves the stream out of step";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Simulator.DisconnectCount() == 1; }, 5000));
     EXPECT_FALSE(Client.GetSystemInfo().HasData);
-    EXPECT_TRUE(Client.Active()) << "a time-out keeps the connection";
 
-    // Let both late system.info replies arrive, then ask something else: its own answer must come back.
     Simulator.SetReplyDelayMs(0);
-    QTest::qWait(1500);
-    Client.SetRequestTimeout(2000);
-    const QString Reply = Access::SendRequest(Client, QStringLiteral(R"({"get":"nothing"})"));
-    EXPECT_TRUE(Reply.contains(u"unknown query: nothing")) << Reply.toStdString();
-    EXPECT_TRUE(Client.GetSystemInfo().HasData);
+    Client.SetActive(true);
+    EXPECT_TRUE(Client.GetSystemInfo().HasData) << "a fresh connection answers in step";
 }
+
+struct TLatePeer
+{
+    const char* Name;
+    // Every reply late, or only the reply to the first request.
+    bool EveryReply;
+};
+
+void PrintTo(const TLatePeer& Peer, std::ostream* Out)
+{
+    *Out << Peer.Name;
+}
+
+class LateReplies : public APIClient, public ::testing::WithParamInterface<TLatePeer>
+{
+};
+
+// Two code lists and two orders of the same shape, asked in turn as the synchroniser does: a late reply taken
+// for the next request would read as a valid answer with the other request's content.
+TEST_P(LateReplies, NoRecordEverCarriesAnotherRequestsReply)
+{
+    Connect();
+    ASSERT_TRUE(Client.CmdWorkOrderAdd(QStringLiteral("CUR"), {}, {}, {}, {}, {}, {}, {}, {}, {}));
+    ASSERT_TRUE(Client.CmdWorkOrderAdd(QStringLiteral("ARC"), {}, {}, {}, {}, {}, {}, {}, {}, {}));
+    for (const TWorkOrderState State : {wost_Released, wost_Ready, wost_Active, wost_Running, wost_Completed,
+                                        wost_Archived})
+        ASSERT_TRUE(Client.SetWorkOrderState(QStringLiteral("ARC"), State));
+
+    const int Timeout = 300;
+    Client.SetRequestTimeout(Timeout);
+    // Half a time-out past it: each late line arrives while the following request is waiting.
+    if (GetParam().EveryReply)
+        Simulator.SetReplyDelayMs(Timeout * 3 / 2);
+    else
+        Simulator.SetNextReplyDelayMs(Timeout * 3 / 2);
+
+    const QString Codes[] = {QStringLiteral("CUR"), QStringLiteral("ARC")};
+    int Answered = 0;
+    bool SawTimeOut = false;
+    for (int Round = 0; Round < 4; ++Round) {
+        if (!Client.Active())
+            Client.SetActive(true);
+        ASSERT_TRUE(Client.Active());
+        for (int Mode = 1; Mode <= 2; ++Mode) {
+            bool Ok = false;
+            const TWorkOrderCodeBaseInfoArray List = Client.GetWorkOrderCodeList(Mode, Ok);
+            if (Ok) {
+                ++Answered;
+                ASSERT_EQ(List.size(), 1) << "round " << Round << ", mode " << Mode;
+                EXPECT_EQ(List[0].OrderCode, Codes[Mode - 1]) << "round " << Round << ", mode " << Mode;
+            } else if (!SawTimeOut) {
+                SawTimeOut = true;
+                EXPECT_FALSE(Client.Active()) << "the first time-out closes the connection";
+            }
+        }
+        for (int Mode = 0; Mode <= 1; ++Mode) {
+            const TAPIWorkOrderData Order = Client.GetWorkOrderData(Codes[Mode], Mode);
+            if (Order.HasData) {
+                ++Answered;
+                EXPECT_EQ(Order.OrderCode, Codes[Mode]) << "round " << Round;
+            }
+        }
+    }
+    EXPECT_TRUE(SawTimeOut);
+    if (GetParam().EveryReply)
+        EXPECT_EQ(Answered, 0) << "no reply ever came in time";
+    else
+        EXPECT_GT(Answered, 0) << "after reconnecting, the replies come in time again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, LateReplies,
+                         ::testing::Values(TLatePeer{"EveryReplyLate", true}, TLatePeer{"FirstReplyLate", false}),
+                         [](const ::testing::TestParamInfo<TLatePeer>& Info) { return std::string(Info.param.Name); });
+
+struct TEndlessCase
+{
+    const char* Name;
+    int Timeout;
+    // Between 64 KiB chunks; 0 is as fast as the connection goes.
+    int PauseMs;
+    int32_t MaxLineLength;
+};
+
+void PrintTo(const TEndlessCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class EndlessReply : public APIClient, public ::testing::WithParamInterface<TEndlessCase>
+{
+};
+
+TEST_P(EndlessReply, FailsWithinTheTimeoutWithBoundedMemory)
+{
+    const TEndlessCase& Case = GetParam();
+    Connect();
+    const int Timeout = Case.Timeout;
+    Client.SetRequestTimeout(Timeout);
+    Client.SetMaxLineLength(Case.MaxLineLength);
+    Simulator.SetEndlessReplies(true, Case.PauseMs);
+    // Should the client never give up by itself, the peer stops streaming after a while so the test ends.
+    std::atomic<bool> Done{false};
+    std::thread Watchdog([&] {
+        const QDeadlineTimer Limit(3000);
+        while (!Done && !Limit.hasExpired())
+            QThread::msleep(10);
+        Simulator.SetEndlessReplies(false);
+    });
+    QElapsedTimer Clock;
+    Clock.start();
+    const bool Answered = Client.GetSystemInfo().HasData;
+    const qint64 Elapsed = Clock.elapsed();
+    Done = true;
+    Watchdog.join();
+
+    EXPECT_FALSE(Answered);
+    // The aim is the time-out plus 100 ms; the rest of the margin is for a loaded machine.
+    EXPECT_LT(Elapsed, Timeout + 1000) << "took " << Elapsed << " ms";
+    EXPECT_FALSE(Client.Active()) << "the rest of the line would be read as the next reply";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, EndlessReply,
+    ::testing::Values(TEndlessCase{"FullSpeedPastTheLimit", 3000, 0, 16 << 20},
+                      TEndlessCase{"FullSpeedAgainstTheClock", 200, 0, 256 << 20},
+                      TEndlessCase{"SteadyBelowTheLimit", 1000, 1, 128 << 20}),
+    [](const ::testing::TestParamInfo<TEndlessCase>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(APIClient, DelayedRepliesWithinTheTimeoutArrive)
 {
