@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,41 @@ void CodeList(benchmark::State& State)
     }
 }
 
+// Also the median CPU time of the reading thread: on a loaded machine it follows the work, not the waiting.
+class TListReporter : public TMedianReporter
+{
+public:
+    std::map<std::string, std::map<std::string, double>> CPUMediansByArgs;
+
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        TMedianReporter::ReportRuns(Runs);
+        for (const Run& R : Runs)
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median" && !R.error_occurred)
+                CPUMediansByArgs[R.run_name.function_name][R.run_name.args] = R.GetAdjustedCPUTime();
+    }
+};
+
+void PrintPerEntry(const char* Name, const char* Clock, const std::map<std::string, double>& ByArgs)
+{
+    double First = 0;
+    std::printf("  %-9s %-5s", Name, Clock);
+    for (const int Size : Sizes) {
+        const auto It = ByArgs.find(std::to_string(Size));
+        if (It == ByArgs.end())
+            continue;
+        const double PerEntry = It->second * 1000.0 / Size;
+        if (First == 0)
+            First = PerEntry;
+        std::printf("  %5d: %7.2f us", Size, PerEntry);
+    }
+    const auto Last = ByArgs.find(std::to_string(Sizes[3]));
+    if (First > 0 && Last != ByArgs.end())
+        std::printf("   8,000 vs 1,000 per entry %.2fx (target <= 1.50x; quadratic would be 8x)",
+                    Last->second * 1000.0 / Sizes[3] / First);
+    std::printf("\n");
+}
+
 void Register(const char* Name, void (*Function)(benchmark::State&))
 {
     auto* Bench = benchmark::RegisterBenchmark(Name, Function);
@@ -116,29 +153,14 @@ int main(int argc, char** argv)
     Register("FileList", FileList);
     Register("CodeList", CodeList);
     benchmark::Initialize(&argc, argv);
-    TMedianReporter Reporter;
+    TListReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
 
     std::printf("\nreading time per entry, median (linear growth keeps it flat):\n");
     for (const char* Name : {"FileList", "CodeList"}) {
-        const auto& ByArgs = Reporter.MediansByArgs[Name];
-        double First = 0;
-        std::printf("  %-9s", Name);
-        for (const int Size : Sizes) {
-            const auto It = ByArgs.find(std::to_string(Size));
-            if (It == ByArgs.end())
-                continue;
-            const double PerEntry = It->second * 1000.0 / Size;
-            if (First == 0)
-                First = PerEntry;
-            std::printf("  %5d: %7.2f us", Size, PerEntry);
-        }
-        const auto Last = ByArgs.find(std::to_string(Sizes[3]));
-        if (First > 0 && Last != ByArgs.end())
-            std::printf("   8,000 vs 1,000 per entry %.2fx (target <= 1.50x; quadratic would be 8x)",
-                        Last->second * 1000.0 / Sizes[3] / First);
-        std::printf("\n");
+        PrintPerEntry(Name, "real", Reporter.MediansByArgs[Name]);
+        PrintPerEntry(Name, "cpu", Reporter.CPUMediansByArgs[Name]);
     }
     return 0;
 }

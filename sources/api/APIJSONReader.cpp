@@ -1,5 +1,6 @@
 #include "api/APIJSONReader.h"
 
+#include <QString>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -122,9 +123,21 @@ bool EqualsIgnoringCase(const std::string& Text, std::string_view Word)
     return true;
 }
 
-// Finds the text of the floating-point number at one path by a second, event-driven pass over the reply.
-// The tree keeps only the binary value, and the text is wanted only when a number is read as a string.
-class TFloatTextFinder
+// A canonical key for a path: names length-prefixed, indices bracketed, so no two paths share a key.
+void AppendNameKey(std::string& Key, std::string_view Name)
+{
+    Key.append(std::to_string(Name.size())).append(1, ':').append(Name);
+}
+
+void AppendIndexKey(std::string& Key, std::size_t Index)
+{
+    Key.append(1, '[').append(std::to_string(Index)).append(1, ']');
+}
+
+// Builds the tree in one pass over the reply and keeps, beside it, the text of every floating-point number as
+// the reply wrote it, keyed by its path: the tree holds only the binary value, and a number read as a string
+// must come back as written.
+class TTreeBuilder
 {
 public:
     using number_integer_t = json::number_integer_t;
@@ -133,39 +146,60 @@ public:
     using string_t = json::string_t;
     using binary_t = json::binary_t;
 
-    struct TOwnedStep
-    {
-        bool IsIndex;
-        std::size_t Index;
-        std::string Name;
-    };
+    TTreeBuilder(json& Root, std::unordered_map<std::string, std::string>& FloatTexts)
+        : FRoot(Root), FFloatTexts(FloatTexts)
+    {}
 
-    explicit TFloatTextFinder(std::vector<TOwnedStep> Target) : FTarget(std::move(Target)) {}
-    const std::string& Found() const { return FFound; }
-
-    bool null() { return Enter(); }
-    bool boolean(bool) { return Enter(); }
-    bool number_integer(number_integer_t) { return Enter(); }
-    bool number_unsigned(number_unsigned_t) { return Enter(); }
-    bool number_float(number_float_t, const string_t& Text)
+    bool null()
     {
-        Enter();
-        // Duplicate keys: the last one wins, as in the parsed tree.
-        if (AtTarget())
-            FFound = Text;
+        Put(nullptr);
         return true;
     }
-    bool string(string_t&) { return Enter(); }
-    bool binary(binary_t&) { return Enter(); }
+    bool boolean(bool Value)
+    {
+        Put(Value);
+        return true;
+    }
+    bool number_integer(number_integer_t Value)
+    {
+        Put(Value);
+        return true;
+    }
+    bool number_unsigned(number_unsigned_t Value)
+    {
+        Put(Value);
+        return true;
+    }
+    bool number_float(number_float_t Value, const string_t& Text)
+    {
+        Put(Value);
+        // Duplicate keys: the last one wins, in the tree and here alike.
+        FFloatTexts[PathKey()] = Text;
+        return true;
+    }
+    bool string(string_t& Value)
+    {
+        Put(std::move(Value));
+        return true;
+    }
+    bool binary(binary_t& Value)
+    {
+        Put(json::binary(std::move(Value)));
+        return true;
+    }
     bool start_object(std::size_t)
     {
-        Enter();
-        FFrames.push_back({false, -1, {}});
+        FFrames.push_back({Put(json::object()), false, 0, nullptr, nullptr});
         return true;
     }
     bool key(string_t& Key)
     {
-        FFrames.back().Key = Key;
+        TFrame& Top = FFrames.back();
+        auto& Members = Top.Node->get_ref<json::object_t&>();
+        const auto Member = Members.try_emplace(Key).first;
+        // Map nodes never move: both pointers hold until the object is closed.
+        Top.Slot = &Member->second;
+        Top.Key = &Member->first;
         return true;
     }
     bool end_object()
@@ -175,8 +209,7 @@ public:
     }
     bool start_array(std::size_t)
     {
-        Enter();
-        FFrames.push_back({true, -1, {}});
+        FFrames.push_back({Put(json::array()), true, 0, nullptr, nullptr});
         return true;
     }
     bool end_array()
@@ -189,49 +222,70 @@ public:
 private:
     struct TFrame
     {
+        // The open container; it is the last element of its parent, so it does not move while open.
+        json* Node;
         bool IsArray;
-        int64_t Current;
-        std::string Key;
+        std::size_t Count;
+        // The member being read, for objects.
+        json* Slot;
+        const std::string* Key;
     };
 
-    bool Enter()
+    json* Put(json&& Value)
     {
-        if (!FFrames.empty() && FFrames.back().IsArray)
-            ++FFrames.back().Current;
-        return true;
-    }
-
-    bool AtTarget() const
-    {
-        if (FFrames.size() != FTarget.size())
-            return false;
-        for (std::size_t I = 0; I < FFrames.size(); ++I) {
-            const TFrame& Frame = FFrames[I];
-            const TOwnedStep& Step = FTarget[I];
-            if (Frame.IsArray != Step.IsIndex)
-                return false;
-            if (Frame.IsArray ? int64_t(Step.Index) != Frame.Current : Step.Name != Frame.Key)
-                return false;
+        if (FFrames.empty()) {
+            FRoot = std::move(Value);
+            return &FRoot;
         }
-        return true;
+        TFrame& Top = FFrames.back();
+        if (Top.IsArray) {
+            auto& Items = Top.Node->get_ref<json::array_t&>();
+            Items.push_back(std::move(Value));
+            ++Top.Count;
+            return &Items.back();
+        }
+        *Top.Slot = std::move(Value);
+        return Top.Slot;
     }
 
-    std::vector<TOwnedStep> FTarget;
+    std::string PathKey() const
+    {
+        std::string Key;
+        for (const TFrame& Frame : FFrames) {
+            if (Frame.IsArray)
+                AppendIndexKey(Key, Frame.Count - 1);
+            else
+                AppendNameKey(Key, *Frame.Key);
+        }
+        return Key;
+    }
+
+    json& FRoot;
+    std::unordered_map<std::string, std::string>& FFloatTexts;
     std::vector<TFrame> FFrames;
-    std::string FFound;
 };
 
 } // namespace
 
 bool TAPIJSONReply::Parse(const QByteArray& Text)
 {
-    FText = Text;
-    FRoot = json::parse(Text.constData(), Text.constData() + Text.size(), nullptr, false);
-    if (FRoot.is_discarded()) {
-        FRoot = nullptr;
-        return false;
-    }
-    return true;
+    if (ParseText(Text))
+        return true;
+    // The reply is UTF-8 text: an invalid sequence becomes U+FFFD instead of costing the whole reply.
+    const QByteArray Repaired = QString::fromUtf8(Text).toUtf8();
+    return Repaired != Text && ParseText(Repaired);
+}
+
+bool TAPIJSONReply::ParseText(const QByteArray& Text)
+{
+    FRoot = nullptr;
+    FFloatTexts.clear();
+    TTreeBuilder Builder(FRoot, FFloatTexts);
+    if (json::sax_parse(Text.constData(), Text.constData() + Text.size(), &Builder))
+        return true;
+    FRoot = nullptr;
+    FFloatTexts.clear();
+    return false;
 }
 
 const json* TAPIJSONReply::Find(std::string_view Path) const
@@ -262,18 +316,20 @@ const json* TAPIJSONReply::Find(std::string_view Path) const
 
 std::string TAPIJSONReply::FloatTextAt(std::string_view Path) const
 {
-    std::vector<TFloatTextFinder::TOwnedStep> Target;
+    std::string Key;
     std::size_t Pos = 0;
     TPathStep Step;
     std::string Scratch;
     while (Pos < Path.size()) {
         if (!NextStep(Path, Pos, Step, Scratch))
             return {};
-        Target.push_back({Step.IsIndex, Step.Index, std::string(Step.Name)});
+        if (Step.IsIndex)
+            AppendIndexKey(Key, Step.Index);
+        else
+            AppendNameKey(Key, Step.Name);
     }
-    TFloatTextFinder Finder(std::move(Target));
-    json::sax_parse(FText.constData(), FText.constData() + FText.size(), &Finder);
-    return Finder.Found();
+    const auto Found = FFloatTexts.find(Key);
+    return Found == FFloatTexts.end() ? std::string() : Found->second;
 }
 
 bool TAPIJSONReply::ToInt64(const json& Node, int64_t& Value)

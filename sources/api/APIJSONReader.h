@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // A parsed machine reply and the typed reads that take values out of it by bracketed paths,
 // for example ["res"]["files"][3]["file.name"]. Every read reports failure instead of throwing;
@@ -14,8 +15,10 @@
 class TAPIJSONReply
 {
 public:
-    // False when the text is not JSON (invalid UTF-8 included).
+    // False when the text is not JSON. Invalid UTF-8 sequences are read as U+FFFD.
     bool Parse(const QByteArray& Text);
+    // A reply as the machine sends it: JSON whose top level is an object.
+    bool ParseObject(const QByteArray& Text) { return Parse(Text) && IsObject(); }
     bool IsObject() const { return FRoot.is_object(); }
     const nlohmann::json& Root() const { return FRoot; }
 
@@ -68,11 +71,13 @@ public:
     static bool ParseInteger(const std::string& Text, int64_t& Value);
 
 private:
+    bool ParseText(const QByteArray& Text);
     // The text of a floating-point number exactly as the reply wrote it.
     std::string FloatTextAt(std::string_view Path) const;
 
-    QByteArray FText;
     nlohmann::json FRoot;
+    // Path key -> the text of the floating-point number there, filled while parsing.
+    std::unordered_map<std::string, std::string> FFloatTexts;
 };
 
 // Path text helpers for building indexed paths: ["res"]["files"][3].

@@ -136,23 +136,27 @@ public:
 private:
     friend class TAPITCPEngineClientTestAccess;
 
-    // The reply line without its line end; empty on time-out. Throws EAPIConnectionError when the
-    // connection is closed or fails, or the line is longer than MaxLineLength.
-    QString SendRequest(const QString& Request);
+    // The reply line without its line end, as sent (UTF-8). Empty on time-out, which also closes the connection:
+    // the late reply would otherwise be taken as the answer to the next request. Throws EAPIConnectionError when
+    // the connection is closed or fails, or the line passes MaxLineLength (the connection is closed then too).
     QByteArray SendRequestBytes(const QString& Request);
+    // The same, decoded; invalid UTF-8 sequences become U+FFFD.
+    QString SendRequest(const QString& Request);
     bool SendCommand(const QString& Request);
-    // The shared start of every query: sends, then parses a reply whose top level is an object.
+    // Sends and parses a reply whose top level is an object; false when not active, on time-out or any error.
     bool QueryReply(const QString& Request, TAPIJSONReply& Reply);
+    // The frame of every query: Read(Reply, Result) fills a fresh result and tells whether every value was
+    // there; the result is then complete (HasData true for records) or initial. Succeeded says which.
+    template <typename TResult, typename TRead>
+    TResult Query(const QString& Request, TRead Read, bool* Succeeded = nullptr);
+    [[noreturn]] void Fail(const char* Reason);
 
-    static TAPICNCInfo ReadCNCInfo(const TAPIJSONReply& Reply);
-    static TAPIWorkOrderData ReadWorkOrderData(const TAPIJSONReply& Reply);
     static bool IsCommandSucceeded(const QString& Reply);
     static QString JSONEscapeString(const QString& Text);
     static QString JSONQuoteString(const QString& Text);
 
     void FreeClient();
-    // The four I/O queries differ only in their request and the kind of values.
-    template <typename TRecord> TRecord GetIORecord(const QString& Request);
+    bool SetProgramPosition(char Axis, double Value);
     // The members of a work order's "data" object; false when a value does not convert.
     static bool BuildWorkOrderData(const QVariant* OrderState, const QVariant& OrderLocked,
                                    const QVariant& OrderPriority, const QVariant& JobOrderCode,
@@ -170,4 +174,6 @@ private:
     QString FOpenSSLDLLPath;
     int32_t FRequestTimeout = 400;
     TConnectionSecurityPolicy FSecurityPolicy = cnsp_None;
+    // Largest reply buffer (line buffer plus the socket's) of the last request, in bytes; tests watch it.
+    qint64 FReplyBufferPeak = 0;
 };

@@ -14,4 +14,5 @@ public:
     static bool IsCommandSucceeded(const QString& Reply) { return TAPITCPEngineClient::IsCommandSucceeded(Reply); }
     static QString JSONEscapeString(const QString& Text) { return TAPITCPEngineClient::JSONEscapeString(Text); }
     static QString JSONQuoteString(const QString& Text) { return TAPITCPEngineClient::JSONQuoteString(Text); }
+    static qint64 ReplyBufferPeak(const TAPITCPEngineClient& Client) { return Client.FReplyBufferPeak; }
 };

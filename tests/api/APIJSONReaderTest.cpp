@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TypedRead, ::testing::Values(
     TReadCase{"StringFromFloatAsWritten", R"({"a":1.50})", R"(["a"])", String, true, "1.50"},
     TReadCase{"StringFromExponentAsWritten", R"({"a":[0, 2E+3]})", R"(["a"][1])", String, true, "2E+3"},
     TReadCase{"StringFromDuplicateKeyTakesLast", R"({"a":1.10,"a":2.20})", R"(["a"])", String, true, "2.20"},
+    TReadCase{"StringFromFloatInDuplicateObject", R"({"a":{"b":1.10},"a":{"b":2.20}})", R"(["a"]["b"])", String, true, "2.20"},
+    TReadCase{"StringFromFloatDeepInArrays", R"({"a":[1.5,[0.10,{"b":[7,3.250]}]]})", R"(["a"][1][1]["b"][1])", String, true, "3.250"},
+    TReadCase{"StringFromFloatUnderEscapedName", R"({"a\"][\"b":0.50,"a":{"b":0.25}})", R"(["a\"][\"b"])", String, true, "0.50"},
     TReadCase{"StringFromInteger", R"({"a":-12})", R"(["a"])", String, true, "-12"},
     TReadCase{"StringFromTrue", R"({"a":true})", R"(["a"])", String, true, "true"},
     TReadCase{"StringFromFalse", R"({"a":false})", R"(["a"])", String, true, "false"},
@@ -226,12 +229,23 @@ TEST(ReplyParse, RefusesWhatIsNotJSON)
     TAPIJSONReply Reply;
     EXPECT_FALSE(Reply.Parse("not json"));
     EXPECT_FALSE(Reply.Parse(R"({"res":1)"));
-    EXPECT_FALSE(Reply.Parse("{\"res\":\"\xff\xfe\"}")) << "invalid UTF-8";
     EXPECT_FALSE(Reply.Parse(""));
     ASSERT_TRUE(Reply.Parse("[1]"));
     EXPECT_FALSE(Reply.IsObject());
     ASSERT_TRUE(Reply.Parse(R"({"res":1})"));
     EXPECT_TRUE(Reply.IsObject());
+}
+
+TEST(ReplyParse, InvalidUTF8IsReadAsReplacementCharacters)
+{
+    TAPIJSONReply Reply;
+    QString Text;
+    ASSERT_TRUE(Reply.Parse("{\"res\":\"a\xff\xfe b\",\"n\":1.50}"));
+    ASSERT_TRUE(Reply.ReadString(R"(["res"])", Text));
+    EXPECT_EQ(Text, QStringLiteral("a\uFFFD\uFFFD b"));
+    ASSERT_TRUE(Reply.ReadString(R"(["n"])", Text));
+    EXPECT_EQ(Text, QStringLiteral("1.50"));
+    EXPECT_FALSE(Reply.Parse("{\"res\":\"\xff\"")) << "still no JSON once repaired";
 }
 
 } // namespace

@@ -309,6 +309,9 @@ TEST_P(EndlessReply, FailsWithinTheTimeoutWithBoundedMemory)
     // The aim is the time-out plus 100 ms; the rest of the margin is for a loaded machine.
     EXPECT_LT(Elapsed, Timeout + 1000) << "took " << Elapsed << " ms";
     EXPECT_FALSE(Client.Active()) << "the rest of the line would be read as the next reply";
+    const qint64 Peak = Access::ReplyBufferPeak(Client);
+    EXPECT_GT(Peak, 0);
+    EXPECT_LE(Peak, qint64(Case.MaxLineLength) + (4 << 20)) << "held " << Peak << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(
