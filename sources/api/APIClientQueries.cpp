@@ -223,7 +223,8 @@ bool ReadMachiningInfo(const TAPIJSONReply& Reply, TAPIMachiningInfo& I)
             return false;
         I.UsedTool.append(Used);
     }
-    using TField = double TAPIMachiningInfo::*;
+    using M = TAPIMachiningInfo;
+    using TField = double M::*;
     struct TExtent
     {
         const char* Key;
@@ -231,37 +232,37 @@ bool ReadMachiningInfo(const TAPIJSONReply& Reply, TAPIMachiningInfo& I)
     };
     // Each extent by its own member: the fields are separate members, not an array to step through.
     static const TExtent TCPInFast[] = {
-        {"min.x", &TAPIMachiningInfo::TCPExtentsInFastMinX},       {"min.y", &TAPIMachiningInfo::TCPExtentsInFastMinY},
-        {"min.z", &TAPIMachiningInfo::TCPExtentsInFastMinZ},       {"max.x", &TAPIMachiningInfo::TCPExtentsInFastMaxX},
-        {"max.y", &TAPIMachiningInfo::TCPExtentsInFastMaxY},       {"max.z", &TAPIMachiningInfo::TCPExtentsInFastMaxZ},
-        {"length.x", &TAPIMachiningInfo::TCPExtentsInFastLengthX}, {"length.y", &TAPIMachiningInfo::TCPExtentsInFastLengthY},
-        {"length.z", &TAPIMachiningInfo::TCPExtentsInFastLengthZ}};
+        {"min.x", &M::TCPExtentsInFastMinX},       {"min.y", &M::TCPExtentsInFastMinY},
+        {"min.z", &M::TCPExtentsInFastMinZ},       {"max.x", &M::TCPExtentsInFastMaxX},
+        {"max.y", &M::TCPExtentsInFastMaxY},       {"max.z", &M::TCPExtentsInFastMaxZ},
+        {"length.x", &M::TCPExtentsInFastLengthX}, {"length.y", &M::TCPExtentsInFastLengthY},
+        {"length.z", &M::TCPExtentsInFastLengthZ}};
     static const TExtent TCPInFeed[] = {
-        {"min.x", &TAPIMachiningInfo::TCPExtentsInFeedMinX},       {"min.y", &TAPIMachiningInfo::TCPExtentsInFeedMinY},
-        {"min.z", &TAPIMachiningInfo::TCPExtentsInFeedMinZ},       {"max.x", &TAPIMachiningInfo::TCPExtentsInFeedMaxX},
-        {"max.y", &TAPIMachiningInfo::TCPExtentsInFeedMaxY},       {"max.z", &TAPIMachiningInfo::TCPExtentsInFeedMaxZ},
-        {"length.x", &TAPIMachiningInfo::TCPExtentsInFeedLengthX}, {"length.y", &TAPIMachiningInfo::TCPExtentsInFeedLengthY},
-        {"length.z", &TAPIMachiningInfo::TCPExtentsInFeedLengthZ}};
+        {"min.x", &M::TCPExtentsInFeedMinX},       {"min.y", &M::TCPExtentsInFeedMinY},
+        {"min.z", &M::TCPExtentsInFeedMinZ},       {"max.x", &M::TCPExtentsInFeedMaxX},
+        {"max.y", &M::TCPExtentsInFeedMaxY},       {"max.z", &M::TCPExtentsInFeedMaxZ},
+        {"length.x", &M::TCPExtentsInFeedLengthX}, {"length.y", &M::TCPExtentsInFeedLengthY},
+        {"length.z", &M::TCPExtentsInFeedLengthZ}};
     static const TExtent JointsInFast[] = {
-        {"min.x", &TAPIMachiningInfo::JointsInFastMinX},       {"min.y", &TAPIMachiningInfo::JointsInFastMinY},
-        {"min.z", &TAPIMachiningInfo::JointsInFastMinZ},       {"min.a", &TAPIMachiningInfo::JointsInFastMinA},
-        {"min.b", &TAPIMachiningInfo::JointsInFastMinB},       {"min.c", &TAPIMachiningInfo::JointsInFastMinC},
-        {"max.x", &TAPIMachiningInfo::JointsInFastMaxX},       {"max.y", &TAPIMachiningInfo::JointsInFastMaxY},
-        {"max.z", &TAPIMachiningInfo::JointsInFastMaxZ},       {"max.a", &TAPIMachiningInfo::JointsInFastMaxA},
-        {"max.b", &TAPIMachiningInfo::JointsInFastMaxB},       {"max.c", &TAPIMachiningInfo::JointsInFastMaxC},
-        {"length.x", &TAPIMachiningInfo::JointsInFastLengthX}, {"length.y", &TAPIMachiningInfo::JointsInFastLengthY},
-        {"length.z", &TAPIMachiningInfo::JointsInFastLengthZ}, {"length.a", &TAPIMachiningInfo::JointsInFastLengthA},
-        {"length.b", &TAPIMachiningInfo::JointsInFastLengthB}, {"length.c", &TAPIMachiningInfo::JointsInFastLengthC}};
+        {"min.x", &M::JointsInFastMinX},       {"min.y", &M::JointsInFastMinY},
+        {"min.z", &M::JointsInFastMinZ},       {"min.a", &M::JointsInFastMinA},
+        {"min.b", &M::JointsInFastMinB},       {"min.c", &M::JointsInFastMinC},
+        {"max.x", &M::JointsInFastMaxX},       {"max.y", &M::JointsInFastMaxY},
+        {"max.z", &M::JointsInFastMaxZ},       {"max.a", &M::JointsInFastMaxA},
+        {"max.b", &M::JointsInFastMaxB},       {"max.c", &M::JointsInFastMaxC},
+        {"length.x", &M::JointsInFastLengthX}, {"length.y", &M::JointsInFastLengthY},
+        {"length.z", &M::JointsInFastLengthZ}, {"length.a", &M::JointsInFastLengthA},
+        {"length.b", &M::JointsInFastLengthB}, {"length.c", &M::JointsInFastLengthC}};
     static const TExtent JointsInFeed[] = {
-        {"min.x", &TAPIMachiningInfo::JointsInFeedMinX},       {"min.y", &TAPIMachiningInfo::JointsInFeedMinY},
-        {"min.z", &TAPIMachiningInfo::JointsInFeedMinZ},       {"min.a", &TAPIMachiningInfo::JointsInFeedMinA},
-        {"min.b", &TAPIMachiningInfo::JointsInFeedMinB},       {"min.c", &TAPIMachiningInfo::JointsInFeedMinC},
-        {"max.x", &TAPIMachiningInfo::JointsInFeedMaxX},       {"max.y", &TAPIMachiningInfo::JointsInFeedMaxY},
-        {"max.z", &TAPIMachiningInfo::JointsInFeedMaxZ},       {"max.a", &TAPIMachiningInfo::JointsInFeedMaxA},
-        {"max.b", &TAPIMachiningInfo::JointsInFeedMaxB},       {"max.c", &TAPIMachiningInfo::JointsInFeedMaxC},
-        {"length.x", &TAPIMachiningInfo::JointsInFeedLengthX}, {"length.y", &TAPIMachiningInfo::JointsInFeedLengthY},
-        {"length.z", &TAPIMachiningInfo::JointsInFeedLengthZ}, {"length.a", &TAPIMachiningInfo::JointsInFeedLengthA},
-        {"length.b", &TAPIMachiningInfo::JointsInFeedLengthB}, {"length.c", &TAPIMachiningInfo::JointsInFeedLengthC}};
+        {"min.x", &M::JointsInFeedMinX},       {"min.y", &M::JointsInFeedMinY},
+        {"min.z", &M::JointsInFeedMinZ},       {"min.a", &M::JointsInFeedMinA},
+        {"min.b", &M::JointsInFeedMinB},       {"min.c", &M::JointsInFeedMinC},
+        {"max.x", &M::JointsInFeedMaxX},       {"max.y", &M::JointsInFeedMaxY},
+        {"max.z", &M::JointsInFeedMaxZ},       {"max.a", &M::JointsInFeedMaxA},
+        {"max.b", &M::JointsInFeedMaxB},       {"max.c", &M::JointsInFeedMaxC},
+        {"length.x", &M::JointsInFeedLengthX}, {"length.y", &M::JointsInFeedLengthY},
+        {"length.z", &M::JointsInFeedLengthZ}, {"length.a", &M::JointsInFeedLengthA},
+        {"length.b", &M::JointsInFeedLengthB}, {"length.c", &M::JointsInFeedLengthC}};
     const auto Extents = [&](const char* Group, const auto& Table) {
         R.Under(Group);
         for (const TExtent& Extent : Table)
@@ -464,8 +465,7 @@ TAPIDigitalInputs TAPITCPEngineClient::GetDigitalInputs()
 
 TAPIDigitalOutputs TAPITCPEngineClient::GetDigitalOutputs()
 {
-    return Query<TAPIDigitalOutputs>(QStringLiteral(R"({"get":"digital.outputs"})"),
-                                     ReadIORecord<TAPIDigitalOutputs>);
+    return Query<TAPIDigitalOutputs>(QStringLiteral(R"({"get":"digital.outputs"})"), ReadIORecord<TAPIDigitalOutputs>);
 }
 
 TAPIMachiningInfo TAPITCPEngineClient::GetMachiningInfo()

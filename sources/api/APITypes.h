@@ -255,14 +255,6 @@ struct TAPIMachiningInfoUsedTool
 
 using TAPIMachiningInfoUsedToolArray = QList<TAPIMachiningInfoUsedTool>;
 
-// Minimum, maximum and length of a path along each axis.
-struct TAPIMachiningExtents3
-{
-    double MinX = 0, MinY = 0, MinZ = 0;
-    double MaxX = 0, MaxY = 0, MaxZ = 0;
-    double LengthX = 0, LengthY = 0, LengthZ = 0;
-};
-
 struct TAPIMachiningInfo
 {
     bool HasData = false;

@@ -244,8 +244,8 @@ TEST_F(MachineQueries, WorkOrderRepliesNeedEightFilesButMayHaveNoLog)
 
 TEST_F(MachineQueries, StrayBytesAreReplacedInsteadOfLosingTheReply)
 {
-    ASSERT_TRUE(Client.CmdWorkOrderAdd(QStringLiteral("WO-U"), {}, {}, {}, {}, {}, {}, QStringLiteral("note ok"), {},
-                                       {}));
+    ASSERT_TRUE(
+        Client.CmdWorkOrderAdd(QStringLiteral("WO-U"), {}, {}, {}, {}, {}, {}, QStringLiteral("note ok"), {}, {}));
     // A machine that wrote one byte of a Latin-1 note where UTF-8 was due.
     Machine.SetReplyFilter([](const QByteArray&, const QByteArray& Real) {
         return QByteArray(Real).replace("note ok", "note \xe9 ok").replace("WO-U", "WO-\xffU");

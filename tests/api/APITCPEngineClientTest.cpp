@@ -214,8 +214,8 @@ TEST_P(LateReplies, NoRecordEverCarriesAnotherRequestsReply)
     Connect();
     ASSERT_TRUE(Client.CmdWorkOrderAdd(QStringLiteral("CUR"), {}, {}, {}, {}, {}, {}, {}, {}, {}));
     ASSERT_TRUE(Client.CmdWorkOrderAdd(QStringLiteral("ARC"), {}, {}, {}, {}, {}, {}, {}, {}, {}));
-    for (const TWorkOrderState State : {wost_Released, wost_Ready, wost_Active, wost_Running, wost_Completed,
-                                        wost_Archived})
+    for (const TWorkOrderState State :
+         {wost_Released, wost_Ready, wost_Active, wost_Running, wost_Completed, wost_Archived})
         ASSERT_TRUE(Client.SetWorkOrderState(QStringLiteral("ARC"), State));
 
     const int Timeout = 300;
@@ -314,12 +314,13 @@ TEST_P(EndlessReply, FailsWithinTheTimeoutWithBoundedMemory)
     EXPECT_LE(Peak, qint64(Case.MaxLineLength) + (4 << 20)) << "held " << Peak << " bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Peers, EndlessReply,
-    ::testing::Values(TEndlessCase{"FullSpeedPastTheLimit", 3000, 0, 16 << 20},
-                      TEndlessCase{"FullSpeedAgainstTheClock", 200, 0, 256 << 20},
-                      TEndlessCase{"SteadyBelowTheLimit", 1000, 1, 128 << 20}),
-    [](const ::testing::TestParamInfo<TEndlessCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Peers, EndlessReply,
+                         ::testing::Values(TEndlessCase{"FullSpeedPastTheLimit", 3000, 0, 16 << 20},
+                                           TEndlessCase{"FullSpeedAgainstTheClock", 200, 0, 256 << 20},
+                                           TEndlessCase{"SteadyBelowTheLimit", 1000, 1, 128 << 20}),
+                         [](const ::testing::TestParamInfo<TEndlessCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 TEST_F(APIClient, DelayedRepliesWithinTheTimeoutArrive)
 {

@@ -9,3 +9,5 @@ if(KELVANE_GUI)
   # Some cases run the real program (or the driver) as a subprocess.
   add_dependencies(test_shell kelvane kelvane-program-driver)
 endif()
+# The window against a machine that stops answering with the connection open.
+kelvane_add_test(shell_silent_machine_test GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/SilentMachineTest.cpp LIBS kelvane_simulator)
