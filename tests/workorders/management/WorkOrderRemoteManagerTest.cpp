@@ -625,9 +625,13 @@ TEST_P(FailedCodeList, KeepsEveryArchivedFile)
     // After a failed first list the archive is not even asked.
     EXPECT_EQ(CountContaining(Machine.ReceivedRequests(), R"("mode":2)"), Fault.Mode == 2 ? 1 : 0);
 
-    // Let a late reply land before the next request, then the machine answers again.
-    if (Fault.TimeOut)
+    // The time-out closed the connection, so the late reply lands nowhere; the user reconnects and the machine
+    // answers again.
+    if (Fault.TimeOut) {
+        EXPECT_FALSE(Client.Active());
         QThread::msleep(3 * TimeOutMs);
+        Client.SetActive(true);
+    }
     Client.SetRequestTimeout(3000);
     Machine.ClearReceivedRequests();
     EXPECT_TRUE(Pass());
