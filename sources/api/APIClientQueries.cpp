@@ -338,10 +338,10 @@ bool ReadWorkOrderData(const TAPIJSONReply& Reply, TAPIWorkOrderData& I)
     R.Int64("begin.datetime", I.BeginDateTime.AsInt64);
     R.Int64("end.datetime", I.EndDateTime.AsInt64);
     R.Int64("archived.datetime", I.ArchivedDateTime.AsInt64);
-    R.Integer("time.for.setup", I.TimeForSetup);
-    R.Integer("time.for.idle", I.TimeForIdle);
-    R.Integer("time.for.work", I.TimeForWork);
-    R.Integer("time.total", I.TimeTotal);
+    R.Int64("time.for.setup", I.TimeForSetup);
+    R.Int64("time.for.idle", I.TimeForIdle);
+    R.Int64("time.for.work", I.TimeForWork);
+    R.Int64("time.total", I.TimeTotal);
     R.String("operator.notes", I.OperatorNotes);
     std::size_t Items = 0;
     R.Count("log.items", Items);

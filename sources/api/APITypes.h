@@ -389,10 +389,10 @@ struct TAPIWorkOrderData
     TAPIDateTime BeginDateTime;
     TAPIDateTime EndDateTime;
     TAPIDateTime ArchivedDateTime;
-    int32_t TimeForSetup = 0;
-    int32_t TimeForIdle = 0;
-    int32_t TimeForWork = 0;
-    int32_t TimeTotal = 0;
+    int64_t TimeForSetup = 0;
+    int64_t TimeForIdle = 0;
+    int64_t TimeForWork = 0;
+    int64_t TimeTotal = 0;
     QString OperatorNotes;
     TAPIWorkOrderLogItemDataArray LogItems;
 

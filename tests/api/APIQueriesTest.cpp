@@ -4,6 +4,7 @@
 #include "MachineSimulator.h"
 #include "api/APIClientTestAccess.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -360,6 +361,19 @@ TEST_F(MachineQueries, TruncatedRepliesNeverGiveHalfARecord)
         ASSERT_FALSE(Data.HasData) << Length;
         ASSERT_TRUE(Data.OrderCode.isEmpty() && Data.LogItems.isEmpty()) << Length;
     }
+}
+
+TEST_F(MachineQueries, OrderTimesBeyond32BitsAreRead)
+{
+    AddOrderWithLog(QStringLiteral("WO-LONG"));
+    QString Reply = Access::SendRequest(Client, QStringLiteral(R"({"get":"work.order.data","order.code":"WO-LONG"})"));
+    // Thirty days of total time in milliseconds does not fit in 32 bits.
+    const QRegularExpression Total(QStringLiteral(R"("time\.total"\s*:\s*\d+)"));
+    ASSERT_TRUE(Reply.contains(Total));
+    Reply.replace(Total, QStringLiteral(R"("time.total":2592000000)"));
+    const TAPIWorkOrderData Data = TAPITCPEngineClient::WorkOrderDataFromReply(Reply.toUtf8());
+    ASSERT_TRUE(Data.HasData);
+    EXPECT_EQ(Data.TimeTotal, int64_t(2592000000));
 }
 
 TEST(APIRecords, InitialValues)
