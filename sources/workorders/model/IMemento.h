@@ -35,7 +35,8 @@ class IMemento
 public:
     virtual ~IMemento();
 
-    // A new element appended as the last child; null on failure (never throws).
+    // A new element appended as the last child; null on failure (never throws), which includes
+    // going deeper than MaxMementoDepth.
     virtual IMementoPtr CreateChild(const QString& Name) = 0;
     virtual IMementoPtr GetOrCreateChild(const QString& Name) = 0;
 
@@ -59,7 +60,8 @@ public:
     virtual bool GetInt64(const QString& Name, int64_t& Value) const = 0;
     virtual bool GetInteger(const QString& Name, int32_t& Value) const = 0;
     virtual bool GetString(const QString& Name, QString& Value) const = 0;
-    // The element's text with every LF turned into CR LF; empty (and true) without text.
+    // The element's text, character references present as text decoded (as GetString does), with
+    // every LF turned into CR LF; empty (and true) without text.
     virtual bool GetTextData(QString& Value) const = 0;
 
     // Node name ("#text", "#comment", "#document" for non-elements); empty on failure.
@@ -84,6 +86,7 @@ public:
     // Replaces an attribute in place or appends a new one after the existing ones. Control
     // characters are kept (stored as character references that GetString decodes).
     virtual void PutString(const QString& Name, const QString& Value) = 0;
-    // Stored unchanged as the element's first text child.
+    // Stored as the element's first text child; a U+0000 (which XML cannot hold) is kept as a
+    // character reference, like the control characters of PutString.
     virtual void PutTextData(const QString& Value) = 0;
 };

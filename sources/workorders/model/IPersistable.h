@@ -26,10 +26,13 @@ public:
     virtual bool LoadFromStream(QIODevice& Stream) = 0;
     virtual bool LoadFromString(const QString& S) = 0;
 
-    // The file is replaced atomically: a failed write leaves the previous file untouched.
+    // The file is replaced atomically: a failed write leaves the previous file untouched. A
+    // scrambled file is 8-bit text, with the limits of SaveToStream.
     virtual bool SaveToFile(const QString& FileName, TXMLMementoFormat Format, bool Scrambled) = 0;
     // Writes at the device's current position as 8-bit (Latin-1) text; characters beyond Latin-1
-    // are written as character references, so nothing is lost.
+    // in values and text are written as character references, so nothing is lost. A name,
+    // comment, CDATA section or processing instruction holding such a character cannot be
+    // written that way: the result is false and nothing is written.
     virtual bool SaveToStream(QIODevice& Stream, TXMLMementoFormat Format) = 0;
     virtual bool SaveToString(QString& S, TXMLMementoFormat Format) = 0;
 };

@@ -1,19 +1,12 @@
 #include "workorders/model/XMLMemento.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QStringEncoder>
-#include <bit>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <iterator>
-#include <limits>
-#include <string_view>
-#include <type_traits>
+
+using namespace MementoCodecs;
 
 // The document shared by every memento on it. A load swaps in a new tree.
 struct TXMLDocument
@@ -22,15 +15,58 @@ struct TXMLDocument
     bool PreserveWhiteSpace = false;
 };
 
+// A name looked up among the stored UTF-8 names without converting it for every lookup: ASCII
+// names (all of ours) are compared character by character, any other name once as UTF-8.
+class TNameKey
+{
+public:
+    explicit TNameKey(const QString& Name)
+        : FChars(reinterpret_cast<const char16_t*>(Name.constData())), FSize(Name.size())
+    {
+        for (qsizetype i = 0; i < FSize; ++i) {
+            if (FChars[i] == 0) {
+                FNever = true; // a name never holds U+0000
+                return;
+            }
+            if (FChars[i] >= 0x80) {
+                FUtf8 = Name.toUtf8();
+                FWide = true;
+                return;
+            }
+        }
+    }
+
+    bool Matches(const char* Stored) const
+    {
+        if (FNever)
+            return false;
+        if (FWide)
+            return std::strcmp(Stored, FUtf8.constData()) == 0;
+        // A shorter stored name ends in a NUL, which never equals a character of ours.
+        for (qsizetype i = 0; i < FSize; ++i) {
+            if (uint8_t(Stored[i]) != FChars[i])
+                return false;
+        }
+        return Stored[FSize] == '\0';
+    }
+
+private:
+    const char16_t* FChars;
+    qsizetype FSize;
+    QByteArray FUtf8;
+    bool FWide = false;
+    bool FNever = false;
+};
+
 namespace {
 
 // Fragment mode keeps text outside the document element, so IsWellFormedDocument can refuse it
 // instead of pugixml dropping it silently.
 constexpr unsigned int ParseFlags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
 
-unsigned int ParseFlagsFor(const TXMLDocument& Document)
+unsigned int ParseFlagsFor(bool PreserveWhiteSpace)
 {
-    return Document.PreserveWhiteSpace ? ParseFlags | pugi::parse_ws_pcdata : ParseFlags;
+    return PreserveWhiteSpace ? ParseFlags | pugi::parse_ws_pcdata : ParseFlags;
 }
 
 class TByteArrayWriter final : public pugi::xml_writer
@@ -124,8 +160,46 @@ bool IsBlank(const char* Text)
     return true;
 }
 
-// pugixml is lenient where a DOM is not: exactly one document element and no text around it.
-bool IsWellFormedDocument(const pugi::xml_document& Document)
+pugi::xml_node FirstElementFrom(pugi::xml_node Node)
+{
+    while (Node && Node.type() != pugi::node_element)
+        Node = Node.next_sibling();
+    return Node;
+}
+
+// Every element from Root down, parents before children, without recursion: no document depth
+// can exhaust the stack. Visit(element, depth) may remove non-element children of the element it
+// is given; it returns false to stop the walk, which then gives false.
+template <typename TVisit> bool ForEachElement(pugi::xml_node Root, TVisit&& Visit)
+{
+    pugi::xml_node node = Root;
+    int depth = 1;
+    for (;;) {
+        if (!Visit(node, depth))
+            return false;
+        pugi::xml_node next = FirstElementFrom(node.first_child());
+        if (next) {
+            node = next;
+            ++depth;
+            continue;
+        }
+        for (;;) {
+            if (node == Root)
+                return true;
+            next = FirstElementFrom(node.next_sibling());
+            if (next) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+            --depth;
+        }
+    }
+}
+
+// pugixml is lenient where a DOM is not: exactly one document element, no text around it; and
+// nothing deeper than we are willing to walk.
+bool IsAcceptableDocument(const pugi::xml_document& Document)
 {
     int elements = 0;
     for (const pugi::xml_node& node : Document.children()) {
@@ -134,211 +208,182 @@ bool IsWellFormedDocument(const pugi::xml_document& Document)
         else if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && !IsBlank(node.value()))
             return false;
     }
-    return elements == 1;
+    return elements == 1 && ForEachElement(Document.document_element(),
+                                           [](pugi::xml_node, int Depth) { return Depth <= MaxMementoDepth; });
+}
+
+// The depth of Node's children: 1 under the document node.
+int ChildDepth(pugi::xml_node Node)
+{
+    int depth = 1;
+    for (; Node && Node.type() != pugi::node_document; Node = Node.parent())
+        ++depth;
+    return depth;
 }
 
 bool HasElementChildren(const pugi::xml_node& Element)
 {
-    for (const pugi::xml_node& child : Element.children()) {
-        if (child.type() == pugi::node_element)
-            return true;
-    }
-    return false;
+    return bool(FirstElementFrom(Element.first_child()));
+}
+
+bool IsIndentation(const pugi::xml_node& Node)
+{
+    return Node.type() == pugi::node_pcdata && IsBlank(Node.value());
 }
 
 // Blank text between elements: what reading an indented file keeps.
-bool HasIndentation(const pugi::xml_node& Element)
+bool HasIndentation(const pugi::xml_node& Root)
 {
-    const bool hasElements = HasElementChildren(Element);
-    for (const pugi::xml_node& child : Element.children()) {
-        if (child.type() == pugi::node_element
-                ? HasIndentation(child)
-                : hasElements && child.type() == pugi::node_pcdata && IsBlank(child.value()))
+    return !ForEachElement(Root, [](pugi::xml_node Element, int) {
+        if (!HasElementChildren(Element))
             return true;
-    }
-    return false;
+        for (const pugi::xml_node& child : Element.children()) {
+            if (IsIndentation(child))
+                return false;
+        }
+        return true;
+    });
 }
 
 // Whitespace between elements would fight with the indentation written around them.
-void StripIndentation(pugi::xml_node Element)
+void StripIndentation(pugi::xml_node Root)
 {
-    const bool hasElements = HasElementChildren(Element);
-    pugi::xml_node child = Element.first_child();
-    while (child) {
-        pugi::xml_node next = child.next_sibling();
-        if (child.type() == pugi::node_element)
-            StripIndentation(child);
-        else if (hasElements && child.type() == pugi::node_pcdata && IsBlank(child.value()))
-            Element.remove_child(child);
-        child = next;
-    }
-}
-
-template <typename T> bool ParseNumber(std::string_view Text, T& Value, int Base = 10)
-{
-    const char* first = Text.data();
-    const char* last = first + Text.size();
-    if (first != last && *first == '+' && Base == 10 && std::is_signed_v<T>)
-        ++first;
-    if (first == last)
-        return false;
-    T parsed{};
-    const auto [end, error] = std::from_chars(first, last, parsed, Base);
-    if (error != std::errc() || end != last)
-        return false;
-    Value = parsed;
-    return true;
-}
-
-bool ParseInteger(std::string_view Text, int32_t& Value)
-{
-    return ParseNumber(Text, Value);
-}
-
-// Up to 32 bits of hexadecimal, read as a two's complement Integer (FFFFFFFF is -1).
-bool ParseHex32(std::string_view Text, int32_t& Value)
-{
-    uint64_t parsed = 0;
-    if (!ParseNumber(Text, parsed, 16) || parsed > std::numeric_limits<uint32_t>::max())
-        return false;
-    Value = int32_t(uint32_t(parsed));
-    return true;
-}
-
-QString FormatDouble(double Value)
-{
-    if (std::isnan(Value))
-        return QStringLiteral("NAN");
-    if (std::isinf(Value))
-        return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    // General form, exponent written as "E" followed by the bare number ("1E20", "1.5E-5").
-    QString text = QString::number(Value, 'g', 15);
-    const qsizetype e = text.indexOf(u'e');
-    if (e < 0)
-        return text;
-    QString exponent = text.mid(e + 1);
-    const bool negative = exponent.startsWith(u'-');
-    if (negative || exponent.startsWith(u'+'))
-        exponent.remove(0, 1);
-    while (exponent.size() > 1 && exponent.front() == u'0')
-        exponent.remove(0, 1);
-    return text.left(e) + (negative ? QStringLiteral("E-") : QStringLiteral("E")) + exponent;
-}
-
-bool ParseDouble(std::string_view Text, double& Value)
-{
-    const QByteArray trimmed = QByteArray(Text.data(), qsizetype(Text.size())).trimmed();
-    if (trimmed.compare("NAN", Qt::CaseInsensitive) == 0) {
-        Value = std::bit_cast<double>(uint64_t(0xFFF8000000000000ull));
-        return true;
-    }
-    const char* first = trimmed.constData();
-    const char* last = first + trimmed.size();
-    if (first != last && *first == '+')
-        ++first;
-    if (first == last)
-        return false;
-    double parsed = 0;
-    const auto [end, error] = std::from_chars(first, last, parsed, std::chars_format::general);
-    if (error != std::errc() || end != last || std::isnan(parsed))
-        return false;
-    Value = parsed;
-    return true;
-}
-
-bool IsHexDigit(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
-// Registry form: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, braces required.
-bool ParseGUID(const QString& Text, QUuid& Value)
-{
-    if (Text.size() != 38 || Text.front() != u'{' || Text.back() != u'}')
-        return false;
-    for (qsizetype i = 1; i < 37; ++i) {
-        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
-        if (dash ? Text[i] != u'-' : !IsHexDigit(Text[i]))
-            return false;
-    }
-    Value = QUuid::fromString(Text);
-    return true;
-}
-
-// Control characters become the text "&#N;" and an "&" in front of "#" becomes "&#38;", so that
-// DecodeCharacterReferences gives back exactly the original value.
-bool NeedsCharacterReferences(const QString& Value)
-{
-    const char16_t* chars = reinterpret_cast<const char16_t*>(Value.constData());
-    for (qsizetype i = 0; i < Value.size(); ++i) {
-        if (chars[i] < 0x20 || (chars[i] == u'&' && i + 1 < Value.size() && chars[i + 1] == u'#'))
+    ForEachElement(Root, [](pugi::xml_node Element, int) {
+        if (!HasElementChildren(Element))
             return true;
-    }
-    return false;
+        pugi::xml_node child = Element.first_child();
+        while (child) {
+            const pugi::xml_node next = child.next_sibling();
+            if (IsIndentation(child))
+                Element.remove_child(child);
+            child = next;
+        }
+        return true;
+    });
 }
 
-QString EncodeCharacterReferences(const QString& Value)
+// The 8-bit forms write characters beyond Latin-1 as references, which a reader resolves in
+// values and text only: names, comments, CDATA and processing instructions cannot hold them.
+bool FitsEightBitForm(const pugi::xml_node& Root)
 {
-    if (!NeedsCharacterReferences(Value))
-        return Value;
-    QString result;
-    result.reserve(Value.size());
-    for (qsizetype i = 0; i < Value.size(); ++i) {
-        const QChar c = Value[i];
-        if (c.unicode() < 0x20)
-            result += QStringLiteral("&#") + QString::number(c.unicode()) + u';';
-        else if (c == u'&' && i + 1 < Value.size() && Value[i + 1] == u'#')
-            result += QStringLiteral("&#38;");
-        else
-            result += c;
-    }
-    return result;
-}
-
-QString DecodeCharacterReferences(const QString& Text)
-{
-    if (!Text.contains(QLatin1String("&#")))
-        return Text;
-    QString result;
-    result.reserve(Text.size());
-    qsizetype i = 0;
-    while (i < Text.size()) {
-        if (Text[i] == u'&') {
-            const qsizetype semicolon = Text.indexOf(u';', i);
-            if (semicolon >= 0 && Text.size() - i > 2 && Text[i + 1] == u'#') {
-                int32_t code = 0;
-                const bool hex = Text[i + 2] == u'x' || Text[i + 2] == u'X';
-                const qsizetype first = i + (hex ? 3 : 2);
-                const QByteArray digits = Text.mid(first, semicolon - first).toLatin1();
-                const std::string_view view(digits.constData(), size_t(digits.size()));
-                const bool ok = semicolon > first && (hex ? ParseHex32(view, code) : ParseInteger(view, code));
-                if (ok) {
-                    result += QChar(char16_t(uint32_t(code) & 0xFFFF));
-                    i = semicolon + 1;
-                    continue;
-                }
+    return ForEachElement(Root, [](pugi::xml_node Element, int) {
+        if (!IsLatin1(Element.name()))
+            return false;
+        for (const pugi::xml_attribute& attribute : Element.attributes()) {
+            if (!IsLatin1(attribute.name()))
+                return false;
+        }
+        for (const pugi::xml_node& child : Element.children()) {
+            switch (child.type()) {
+            case pugi::node_comment:
+            case pugi::node_cdata:
+            case pugi::node_doctype:
+            case pugi::node_pi:
+                if (!IsLatin1(child.name()) || !IsLatin1(child.value()))
+                    return false;
+                break;
+            default:
+                break;
             }
         }
-        result += Text[i];
-        ++i;
-    }
-    return result;
+        return true;
+    });
 }
 
-// One byte per character; characters beyond Latin-1 become character references so the 8-bit
-// form loses nothing (every XML reader resolves them back in values and text).
-QByteArray ToLatin1Lossless(const QString& Text)
+// The whole file in memory that pugixml can take over, so it parses in place without a copy.
+class TFileBuffer
 {
-    QByteArray result;
-    result.reserve(Text.size());
-    const QList<uint> codePoints = Text.toUcs4();
-    for (uint cp : codePoints) {
-        if (cp <= 0xFF)
-            result += char(cp);
-        else
-            result += "&#" + QByteArray::number(cp) + ';';
+public:
+    TFileBuffer() = default;
+    TFileBuffer(const TFileBuffer&) = delete;
+    TFileBuffer& operator=(const TFileBuffer&) = delete;
+    ~TFileBuffer()
+    {
+        if (FData)
+            pugi::get_memory_deallocation_function()(FData);
     }
-    return result;
+
+    // False when the file cannot be opened or read (a folder cannot be opened).
+    bool Read(const QString& FileName)
+    {
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        const qint64 size = file.size();
+        if (file.isSequential() || size <= 0) {
+            // No size to trust (a device, or a file that says it is empty): read what comes.
+            const QByteArray bytes = file.readAll();
+            if (!Allocate(size_t(bytes.size())))
+                return false;
+            std::memcpy(FData, bytes.constData(), FSize);
+            return true;
+        }
+        if (!Allocate(size_t(size)))
+            return false;
+        size_t done = 0;
+        while (done < FSize) {
+            const qint64 got = file.read(FData + done, qint64(FSize - done));
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break; // shorter than it said: take what is there
+            done += size_t(got);
+        }
+        FSize = done;
+        return true;
+    }
+
+    const char* Data() const { return FData; }
+    size_t Size() const { return FSize; }
+    bool StartsWith(std::string_view Prefix) const
+    {
+        return FSize >= Prefix.size() && std::memcmp(FData, Prefix.data(), Prefix.size()) == 0;
+    }
+    // Hands the buffer to the caller, who frees it with pugixml's deallocation function.
+    char* Release()
+    {
+        char* data = FData;
+        FData = nullptr;
+        return data;
+    }
+
+private:
+    bool Allocate(size_t Size)
+    {
+        // pugixml wants a buffer of its own allocator; one byte at least so an empty file has one.
+        FData = static_cast<char*>(pugi::get_memory_allocation_function()(Size > 0 ? Size : 1));
+        FSize = Size;
+        return FData != nullptr;
+    }
+
+    char* FData = nullptr;
+    size_t FSize = 0;
+};
+
+// Null when the text does not parse or is not a document we accept.
+std::shared_ptr<pugi::xml_document> Accepted(std::shared_ptr<pugi::xml_document> Tree,
+                                             const pugi::xml_parse_result& Result)
+{
+    return Result && IsAcceptableDocument(*Tree) ? Tree : nullptr;
+}
+
+std::shared_ptr<pugi::xml_document> ParseCopy(const QByteArray& Bytes, bool PreserveWhiteSpace,
+                                              pugi::xml_encoding Encoding)
+{
+    auto tree = std::make_shared<pugi::xml_document>();
+    const pugi::xml_parse_result result =
+        tree->load_buffer(Bytes.constData(), size_t(Bytes.size()), ParseFlagsFor(PreserveWhiteSpace), Encoding);
+    return Accepted(std::move(tree), result);
+}
+
+std::shared_ptr<pugi::xml_document> ParseInPlace(TFileBuffer& Buffer, bool PreserveWhiteSpace)
+{
+    auto tree = std::make_shared<pugi::xml_document>();
+    const size_t size = Buffer.Size();
+    // The tree owns the buffer from here on, whatever the outcome.
+    const pugi::xml_parse_result result =
+        tree->load_buffer_inplace_own(Buffer.Release(), size, ParseFlagsFor(PreserveWhiteSpace), pugi::encoding_auto);
+    return Accepted(std::move(tree), result);
 }
 
 bool WriteWholeFile(const QString& FileName, const QByteArray& Bytes)
@@ -353,26 +398,19 @@ bool WriteWholeFile(const QString& FileName, const QByteArray& Bytes)
     return file.commit();
 }
 
-QByteArray Scramble(const QByteArray& Input, bool Scrambling)
-{
-    QByteArray output(Input.size(), Qt::Uninitialized);
-    uint16_t key = 0x4D9B;
-    for (qsizetype i = 0; i < Input.size(); ++i) {
-        const uint8_t in = uint8_t(Input[i]);
-        const uint8_t out = in ^ uint8_t(key >> 8);
-        output[i] = char(out);
-        const uint8_t c = Scrambling ? out : in;
-        key = uint16_t((uint32_t(c) + key) * 0xA0B5u + 0x5C1Eu);
-    }
-    return output;
-}
-
-IMementoPtr NewDocumentMemento(bool PreserveWhiteSpace)
+std::shared_ptr<TXMLDocument>
+NewDocument(bool PreserveWhiteSpace, std::shared_ptr<pugi::xml_document> Tree = std::make_shared<pugi::xml_document>())
 {
     auto document = std::make_shared<TXMLDocument>();
-    document->Tree = std::make_shared<pugi::xml_document>();
+    document->Tree = std::move(Tree);
     document->PreserveWhiteSpace = PreserveWhiteSpace;
-    return IMementoPtr(new TXMLMemento(document, document->Tree, pugi::xml_node()));
+    return document;
+}
+
+IMementoPtr NewMemento(std::shared_ptr<TXMLDocument> Document, const pugi::xml_node& Node)
+{
+    std::shared_ptr<pugi::xml_document> tree = Document->Tree;
+    return QSharedPointer<TXMLMemento>::create(std::move(Document), std::move(tree), Node);
 }
 
 } // namespace
@@ -387,7 +425,7 @@ TXMLMemento::~TXMLMemento() = default;
 IMementoPtr TXMLMemento::CreateFromString(const QString& S)
 {
     try {
-        IMementoPtr memento = NewDocumentMemento(true);
+        IMementoPtr memento = NewMemento(NewDocument(true), pugi::xml_node());
         if (!AsPersistable(memento)->LoadFromString(S))
             return {};
         return memento;
@@ -398,7 +436,8 @@ IMementoPtr TXMLMemento::CreateFromString(const QString& S)
 
 IMementoPtr TXMLMemento::MakeMemento(const pugi::xml_node& Node) const
 {
-    return IMementoPtr(new TXMLMemento(FDocument, FTree, Node));
+    // One allocation for the object and its count: navigation makes many short-lived handles.
+    return QSharedPointer<TXMLMemento>::create(FDocument, FTree, Node);
 }
 
 IMementoPtr TXMLMemento::CreateChild(const QString& Name)
@@ -410,9 +449,11 @@ IMementoPtr TXMLMemento::CreateChild(const QString& Name)
         if (!isDocument && FElement.type() != pugi::node_element)
             return {};
         // A document holds one element only.
-        if (isDocument && FElement.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; }))
+        if (isDocument && FirstElementFrom(FElement.first_child()))
             return {};
-        const pugi::xml_node child = FElement.append_child(Name.toUtf8().constData());
+        if (ChildDepth(FElement) > MaxMementoDepth)
+            return {};
+        const pugi::xml_node child = FElement.append_child(TUtf8Name(Name).Data());
         if (!child)
             return {};
         return MakeMemento(child);
@@ -430,9 +471,9 @@ IMementoPtr TXMLMemento::GetOrCreateChild(const QString& Name)
 IMementoPtr TXMLMemento::GetChild(const QString& Name) const
 {
     try {
-        const QByteArray name = Name.toUtf8();
+        const TNameKey name(Name);
         for (const pugi::xml_node& child : FElement.children()) {
-            if (std::strcmp(NodeName(child), name.constData()) == 0)
+            if (name.Matches(NodeName(child)))
                 return MakeMemento(child);
         }
     } catch (...) {
@@ -444,9 +485,15 @@ IMementoArray TXMLMemento::GetChildren(const QString& Name) const
 {
     IMementoArray result;
     try {
-        const QByteArray name = Name.toUtf8();
+        const TNameKey name(Name);
+        const bool any = Name.isEmpty();
+        // Counted first: one allocation for the list instead of a growing one.
+        qsizetype count = 0;
+        for (const pugi::xml_node& child : FElement.children())
+            count += any || name.Matches(NodeName(child)) ? 1 : 0;
+        result.reserve(count);
         for (const pugi::xml_node& child : FElement.children()) {
-            if (name.isEmpty() || std::strcmp(NodeName(child), name.constData()) == 0)
+            if (any || name.Matches(NodeName(child)))
                 result.append(MakeMemento(child));
         }
     } catch (...) {
@@ -486,11 +533,21 @@ IMementoArray TXMLMemento::SelectChildren(const QString& XPath) const
     return result;
 }
 
+pugi::xml_attribute TXMLMemento::FindAttribute(const TNameKey& Name) const
+{
+    for (pugi::xml_attribute attribute = FElement.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        if (Name.Matches(attribute.name()))
+            return attribute;
+    }
+    return {};
+}
+
 const char* TXMLMemento::RawValue(const QString& Name) const
 {
     if (FElement.type() != pugi::node_element)
         return nullptr;
-    const pugi::xml_attribute attribute = FElement.attribute(TUtf8Name(Name).Data());
+    const pugi::xml_attribute attribute = FindAttribute(TNameKey(Name));
     return attribute ? attribute.value() : nullptr;
 }
 
@@ -502,10 +559,9 @@ bool TXMLMemento::ValueBytes(const QString& Name, std::string_view& Text, QByteA
         const char* raw = RawValue(Name);
         if (!raw)
             return false;
-        if (!std::strstr(raw, "&#")) {
-            Text = raw;
+        Text = raw;
+        if (!HasCharacterReferences(Text))
             return true;
-        }
         Storage = DecodeCharacterReferences(QString::fromUtf8(raw)).toUtf8();
         Text = std::string_view(Storage.constData(), size_t(Storage.size()));
         return true;
@@ -520,7 +576,9 @@ bool TXMLMemento::GetString(const QString& Name, QString& Value) const
         const char* raw = RawValue(Name);
         if (!raw)
             return false;
-        Value = DecodeCharacterReferences(QString::fromUtf8(raw));
+        const std::string_view text(raw);
+        const QString stored = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        Value = HasCharacterReferences(text) ? DecodeCharacterReferences(stored) : stored;
         return true;
     } catch (...) {
         return false;
@@ -531,37 +589,21 @@ bool TXMLMemento::GetBoolean(const QString& Name, bool& Value) const
 {
     std::string_view text;
     QByteArray storage;
-    if (!ValueBytes(Name, text, storage))
-        return false;
-    const QByteArrayView view(text.data(), qsizetype(text.size()));
-    if (view.compare("false", Qt::CaseInsensitive) == 0) {
-        Value = false;
-        return true;
-    }
-    if (view.compare("true", Qt::CaseInsensitive) == 0) {
-        Value = true;
-        return true;
-    }
-    return false;
+    return ValueBytes(Name, text, storage) && ReadBoolean(text, Value);
 }
 
 bool TXMLMemento::GetCardinal(const QString& Name, uint32_t& Value) const
 {
     std::string_view text;
     QByteArray storage;
-    int64_t parsed = 0;
-    if (!ValueBytes(Name, text, storage) || !ParseNumber(text, parsed) || parsed < 0 ||
-        parsed > std::numeric_limits<uint32_t>::max())
-        return false;
-    Value = uint32_t(parsed);
-    return true;
+    return ValueBytes(Name, text, storage) && ReadCardinal(text, Value);
 }
 
 bool TXMLMemento::GetHex(const QString& Name, int32_t& Value) const
 {
     std::string_view text;
     QByteArray storage;
-    return ValueBytes(Name, text, storage) && ParseHex32(text, Value);
+    return ValueBytes(Name, text, storage) && ReadHex(text, Value);
 }
 
 bool TXMLMemento::GetDateTime(const QString& Name, TDateTime& Value) const
@@ -573,38 +615,34 @@ bool TXMLMemento::GetDouble(const QString& Name, double& Value) const
 {
     std::string_view text;
     QByteArray storage;
-    return ValueBytes(Name, text, storage) && ParseDouble(text, Value);
+    return ValueBytes(Name, text, storage) && ReadDouble(text, Value);
 }
 
 bool TXMLMemento::GetByte(const QString& Name, uint8_t& Value) const
 {
     std::string_view text;
     QByteArray storage;
-    int32_t parsed = 0;
-    if (!ValueBytes(Name, text, storage) || !ParseInteger(text, parsed))
-        return false;
-    Value = uint8_t(parsed & 0xFF);
-    return true;
+    return ValueBytes(Name, text, storage) && ReadByte(text, Value);
 }
 
 bool TXMLMemento::GetGUID(const QString& Name, QUuid& Value) const
 {
     QString text;
-    return GetString(Name, text) && ParseGUID(text, Value);
+    return GetString(Name, text) && ReadGUID(text, Value);
 }
 
 bool TXMLMemento::GetInt64(const QString& Name, int64_t& Value) const
 {
     std::string_view text;
     QByteArray storage;
-    return ValueBytes(Name, text, storage) && ParseNumber(text, Value);
+    return ValueBytes(Name, text, storage) && ReadInt64(text, Value);
 }
 
 bool TXMLMemento::GetInteger(const QString& Name, int32_t& Value) const
 {
     std::string_view text;
     QByteArray storage;
-    return ValueBytes(Name, text, storage) && ParseInteger(text, Value);
+    return ValueBytes(Name, text, storage) && ReadInteger(text, Value);
 }
 
 bool TXMLMemento::GetTextData(QString& Value) const
@@ -612,15 +650,24 @@ bool TXMLMemento::GetTextData(QString& Value) const
     try {
         if (!FElement)
             return false;
-        const pugi::xml_node text =
+        const pugi::xml_node node =
             FElement.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_pcdata; });
-        QString result = QString::fromUtf8(text.value());
+        const std::string_view stored(node.value());
+        QString text = QString::fromUtf8(stored.data(), qsizetype(stored.size()));
+        if (HasCharacterReferences(stored))
+            text = DecodeCharacterReferences(text);
         // Parsing turns CR LF into LF; restore CR LF without doubling a CR that is still there.
-        for (qsizetype i = 0; i < result.size(); ++i) {
-            if (result[i] == u'\n' && (i == 0 || result[i - 1] != u'\r')) {
-                result.insert(i, u'\r');
-                ++i;
-            }
+        const qsizetype lines = text.count(u'\n');
+        if (lines == 0) {
+            Value = text;
+            return true;
+        }
+        QString result;
+        result.reserve(text.size() + lines);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))
+                result += u'\r';
+            result += text[i];
         }
         Value = result;
         return true;
@@ -645,50 +692,38 @@ IMementoPtr TXMLMemento::GetCopy() const
     return FDocument && FElement ? MakeMemento(FElement) : IMementoPtr();
 }
 
-void TXMLMemento::PutBytes(const QString& Name, const char* Value, size_t Size)
+void TXMLMemento::PutBytes(const QString& Name, std::string_view Value)
 {
     if (FElement.type() != pugi::node_element)
         throw EMementoError("no element to store the value in");
     if (!IsXMLName(Name))
         throw EMementoError("invalid attribute name");
-    const TUtf8Name name(Name);
-    pugi::xml_attribute attribute = FElement.attribute(name.Data());
+    pugi::xml_attribute attribute = FindAttribute(TNameKey(Name));
     if (!attribute)
-        attribute = FElement.append_attribute(name.Data());
-    if (!attribute || !attribute.set_value(Value, Size))
+        attribute = FElement.append_attribute(TUtf8Name(Name).Data());
+    if (!attribute || !attribute.set_value(Value.data(), Value.size()))
         throw EMementoError("cannot store the value");
-}
-
-template <typename T> void TXMLMemento::PutNumber(const QString& Name, T Value)
-{
-    char text[24];
-    const auto [end, error] = std::to_chars(std::begin(text), std::end(text), Value);
-    if (error != std::errc())
-        throw EMementoError("cannot format the value");
-    PutBytes(Name, text, size_t(end - text));
 }
 
 void TXMLMemento::PutString(const QString& Name, const QString& Value)
 {
-    const QByteArray value = EncodeCharacterReferences(Value).toUtf8();
-    PutBytes(Name, value.constData(), size_t(value.size()));
+    const QByteArray value = EncodeCharacterReferences(Value, rfc_AllControls).toUtf8();
+    PutBytes(Name, std::string_view(value.constData(), size_t(value.size())));
 }
 
 void TXMLMemento::PutBoolean(const QString& Name, bool Value)
 {
-    PutBytes(Name, Value ? "true" : "false", Value ? 4 : 5);
+    PutBytes(Name, WriteBoolean(Value).View());
 }
 
 void TXMLMemento::PutCardinal(const QString& Name, uint32_t Value)
 {
-    PutNumber(Name, Value);
+    PutBytes(Name, WriteCardinal(Value).View());
 }
 
 void TXMLMemento::PutHex(const QString& Name, int32_t Value)
 {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", unsigned(uint32_t(Value)));
-    PutBytes(Name, text, 8);
+    PutBytes(Name, WriteHex(Value).View());
 }
 
 void TXMLMemento::PutDateTime(const QString& Name, TDateTime Value)
@@ -698,29 +733,27 @@ void TXMLMemento::PutDateTime(const QString& Name, TDateTime Value)
 
 void TXMLMemento::PutDouble(const QString& Name, double Value)
 {
-    const QByteArray text = FormatDouble(Value).toLatin1();
-    PutBytes(Name, text.constData(), size_t(text.size()));
+    PutBytes(Name, WriteDouble(Value).View());
 }
 
 void TXMLMemento::PutByte(const QString& Name, uint8_t Value)
 {
-    PutNumber(Name, unsigned(Value));
+    PutBytes(Name, WriteInt64(Value).View());
 }
 
 void TXMLMemento::PutGUID(const QString& Name, const QUuid& Value)
 {
-    const QByteArray text = Value.toByteArray(QUuid::WithBraces).toUpper();
-    PutBytes(Name, text.constData(), size_t(text.size()));
+    PutBytes(Name, WriteGUID(Value).View());
 }
 
 void TXMLMemento::PutInt64(const QString& Name, int64_t Value)
 {
-    PutNumber(Name, Value);
+    PutBytes(Name, WriteInt64(Value).View());
 }
 
 void TXMLMemento::PutInteger(const QString& Name, int32_t Value)
 {
-    PutNumber(Name, Value);
+    PutBytes(Name, WriteInt64(Value).View());
 }
 
 void TXMLMemento::PutTextData(const QString& Value)
@@ -731,39 +764,35 @@ void TXMLMemento::PutTextData(const QString& Value)
         FElement.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_pcdata; });
     if (!text)
         text = FElement.append_child(pugi::node_pcdata);
-    const QByteArray value = Value.toUtf8();
+    const QByteArray value = EncodeCharacterReferences(Value, rfc_NulOnly).toUtf8();
     if (!text || !text.set_value(value.constData(), size_t(value.size())))
         throw EMementoError("cannot store the text");
 }
 
-bool TXMLMemento::LoadBytes(const QByteArray& Bytes, pugi::xml_encoding Encoding)
+bool TXMLMemento::TakeTree(std::shared_ptr<pugi::xml_document> Tree)
 {
-    if (!FDocument)
-        return false;
-    auto tree = std::make_shared<pugi::xml_document>();
-    const pugi::xml_parse_result result =
-        tree->load_buffer(Bytes.constData(), size_t(Bytes.size()), ParseFlagsFor(*FDocument), Encoding);
-    if (!result || !IsWellFormedDocument(*tree)) {
+    if (!Tree) {
         // Like a DOM after a failed load: the document is empty and this memento has no element.
         FDocument->Tree = std::make_shared<pugi::xml_document>();
         FTree = FDocument->Tree;
         FElement = pugi::xml_node();
         return false;
     }
-    FDocument->Tree = tree;
-    FTree = tree;
-    FElement = tree->document_element();
+    FDocument->Tree = Tree;
+    FElement = Tree->document_element();
+    FTree = std::move(Tree);
     return true;
 }
 
 bool TXMLMemento::LoadFromFile(const QString& FileName)
 {
     try {
-        QFile file(FileName);
-        QByteArray bytes;
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        return LoadBytes(bytes, pugi::encoding_auto);
+        if (!FDocument)
+            return false;
+        TFileBuffer buffer;
+        if (!buffer.Read(FileName))
+            return TakeTree(nullptr);
+        return TakeTree(ParseInPlace(buffer, FDocument->PreserveWhiteSpace));
     } catch (...) {
         return false;
     }
@@ -772,8 +801,10 @@ bool TXMLMemento::LoadFromFile(const QString& FileName)
 bool TXMLMemento::LoadFromStream(QIODevice& Stream)
 {
     try {
+        if (!FDocument)
+            return false;
         if (!Stream.isReadable() || (!Stream.isSequential() && !Stream.seek(0)))
-            return LoadBytes(QByteArray(), pugi::encoding_utf8);
+            return TakeTree(nullptr);
         return LoadFromString(QString::fromLatin1(Stream.readAll()));
     } catch (...) {
         return false;
@@ -783,8 +814,10 @@ bool TXMLMemento::LoadFromStream(QIODevice& Stream)
 bool TXMLMemento::LoadFromString(const QString& S)
 {
     try {
+        if (!FDocument)
+            return false;
         // Already Unicode: whatever encoding the declaration names does not apply any more.
-        return LoadBytes(S.toUtf8(), pugi::encoding_utf8);
+        return TakeTree(ParseCopy(S.toUtf8(), FDocument->PreserveWhiteSpace, pugi::encoding_utf8));
     } catch (...) {
         return false;
     }
@@ -820,14 +853,25 @@ bool TXMLMemento::OutputText(TXMLMementoFormat Format, QByteArray& Utf8) const
     return true;
 }
 
+bool TXMLMemento::OutputLatin1(TXMLMementoFormat Format, QByteArray& Bytes) const
+{
+    QByteArray text;
+    if (!OutputText(Format, text) || !FitsEightBitForm(FDocument->Tree->document_element()))
+        return false;
+    Bytes = ToLatin1Lossless(QString::fromUtf8(text));
+    return true;
+}
+
 bool TXMLMemento::SaveToFile(const QString& FileName, TXMLMementoFormat Format, bool Scrambled)
 {
     try {
+        if (Scrambled) {
+            QByteArray bytes;
+            return OutputLatin1(Format, bytes) && WriteWholeFile(FileName, ScrambleDocument(bytes));
+        }
         QByteArray text;
         if (!OutputText(Format, text))
             return false;
-        if (Scrambled)
-            return WriteWholeFile(FileName, ScrambleDocument(ToLatin1Lossless(QString::fromUtf8(text))));
         if (Format == xmf_Raw || Format == xmf_UTF8)
             return WriteWholeFile(FileName, text);
         QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
@@ -841,11 +885,8 @@ bool TXMLMemento::SaveToFile(const QString& FileName, TXMLMementoFormat Format, 
 bool TXMLMemento::SaveToStream(QIODevice& Stream, TXMLMementoFormat Format)
 {
     try {
-        QByteArray text;
-        if (!OutputText(Format, text))
-            return false;
-        const QByteArray bytes = ToLatin1Lossless(QString::fromUtf8(text));
-        return Stream.write(bytes) == bytes.size();
+        QByteArray bytes;
+        return OutputLatin1(Format, bytes) && Stream.write(bytes) == bytes.size();
     } catch (...) {
         return false;
     }
@@ -869,15 +910,14 @@ IMementoPtr CreateMementoDocument(const QString& RootName)
     try {
         if (!IsXMLName(RootName))
             return {};
-        auto document = std::make_shared<TXMLDocument>();
-        document->Tree = std::make_shared<pugi::xml_document>();
+        std::shared_ptr<TXMLDocument> document = NewDocument(false);
         pugi::xml_node declaration = document->Tree->append_child(pugi::node_declaration);
         declaration.append_attribute("version").set_value("1.0");
         declaration.append_attribute("encoding").set_value("utf-8");
-        const pugi::xml_node root = document->Tree->append_child(RootName.toUtf8().constData());
+        const pugi::xml_node root = document->Tree->append_child(TUtf8Name(RootName).Data());
         if (!root)
             return {};
-        return IMementoPtr(new TXMLMemento(document, document->Tree, root));
+        return NewMemento(std::move(document), root);
     } catch (...) {
         return {};
     }
@@ -886,19 +926,22 @@ IMementoPtr CreateMementoDocument(const QString& RootName)
 IMementoPtr CreateMementoFromFile(const QString& FileName)
 {
     try {
-        QFile file(FileName);
-        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        // A missing file, or a folder, does not open.
+        TFileBuffer buffer;
+        if (!buffer.Read(FileName))
             return {};
-        const QByteArray bytes = file.readAll();
         // Files shorter than the marker count as plain (and fail to parse).
-        const bool plain = bytes.size() < 5 || bytes.startsWith("<?xml") || bytes.startsWith("\xEF\xBB\xBF") ||
-                           bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-        if (!plain)
-            return TXMLMemento::CreateFromString(QString::fromLatin1(UnscrambleDocument(bytes)));
-        auto memento = NewDocumentMemento(true).staticCast<TXMLMemento>();
-        if (!memento->LoadBytes(bytes, pugi::encoding_auto))
+        const bool plain = buffer.Size() < 5 || buffer.StartsWith("<?xml") || buffer.StartsWith("\xEF\xBB\xBF") ||
+                           buffer.StartsWith("\xFF\xFE") || buffer.StartsWith("\xFE\xFF");
+        if (!plain) {
+            const QByteArray scrambled(buffer.Data(), qsizetype(buffer.Size()));
+            return TXMLMemento::CreateFromString(QString::fromLatin1(UnscrambleDocument(scrambled)));
+        }
+        std::shared_ptr<pugi::xml_document> tree = ParseInPlace(buffer, true);
+        if (!tree)
             return {};
-        return memento;
+        const pugi::xml_node root = tree->document_element();
+        return NewMemento(NewDocument(true, std::move(tree)), root);
     } catch (...) {
         return {};
     }
@@ -907,14 +950,4 @@ IMementoPtr CreateMementoFromFile(const QString& FileName)
 IPersistablePtr AsPersistable(const IMementoPtr& Memento)
 {
     return Memento.dynamicCast<IPersistable>();
-}
-
-QByteArray ScrambleDocument(const QByteArray& Plain)
-{
-    return Scramble(Plain, true);
-}
-
-QByteArray UnscrambleDocument(const QByteArray& Scrambled)
-{
-    return Scramble(Scrambled, false);
 }

@@ -2,6 +2,7 @@
 
 #include "workorders/model/IMemento.h"
 #include "workorders/model/IPersistable.h"
+#include "workorders/model/XMLMementoCodecs.h"
 
 #include <QByteArray>
 #include <memory>
@@ -9,6 +10,12 @@
 #include <string_view>
 
 struct TXMLDocument;
+class TNameKey;
+
+// No memento tree is deeper than this many elements (the document element being the first):
+// loads refuse deeper documents and CreateChild refuses to go further. Our own files are at most
+// ten deep; the limit keeps every walk over a tree, and the indented output, small.
+constexpr int MaxMementoDepth = 256;
 
 // A memento on a pugixml document. It holds only a reference to its document and to its node;
 // navigation hands out new mementos on the same document, which lives while any of them does.
@@ -68,12 +75,13 @@ private:
     friend IMementoPtr CreateMementoFromFile(const QString& FileName);
 
     IMementoPtr MakeMemento(const pugi::xml_node& Node) const;
+    pugi::xml_attribute FindAttribute(const TNameKey& Name) const;
     const char* RawValue(const QString& Name) const;
     bool ValueBytes(const QString& Name, std::string_view& Text, QByteArray& Storage) const;
-    void PutBytes(const QString& Name, const char* Value, size_t Size);
-    template <typename T> void PutNumber(const QString& Name, T Value);
-    bool LoadBytes(const QByteArray& Bytes, pugi::xml_encoding Encoding);
+    void PutBytes(const QString& Name, std::string_view Value);
+    bool TakeTree(std::shared_ptr<pugi::xml_document> Tree);
     bool OutputText(TXMLMementoFormat Format, QByteArray& Utf8) const;
+    bool OutputLatin1(TXMLMementoFormat Format, QByteArray& Bytes) const;
 
     std::shared_ptr<TXMLDocument> FDocument;
     // The tree FElement lives in: a reload gives the document a new tree, and mementos still on
@@ -87,12 +95,8 @@ private:
 IMementoPtr CreateMementoDocument(const QString& RootName);
 
 // Reads a plain file (it begins with "<?xml" or a byte-order mark) or a scrambled one; null when
-// the file is missing, unreadable or not well-formed.
+// the file is missing, unreadable, not well-formed or nested deeper than MaxMementoDepth.
 IMementoPtr CreateMementoFromFile(const QString& FileName);
 
 // The persistence side of a memento made by the factories above; null for a null handle.
 IPersistablePtr AsPersistable(const IMementoPtr& Memento);
-
-// Byte-wise whole-document scrambling; UnscrambleDocument(ScrambleDocument(x)) == x.
-QByteArray ScrambleDocument(const QByteArray& Plain);
-QByteArray UnscrambleDocument(const QByteArray& Scrambled);

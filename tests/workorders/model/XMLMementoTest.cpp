@@ -377,6 +377,43 @@ TEST(MementoTextDataTest, CrLfSurvivesAFileAndMissingTextIsEmpty)
     EXPECT_EQ(text, QStringLiteral("line one\r\nline two"));
 }
 
+TEST(MementoTextDataTest, AnyTextSurvivesEveryKindOfFile)
+{
+    // A NUL from the machine used to cut a note short; literal references must stay literal.
+    const QString texts[] = {QStringLiteral("before") + QChar(0) + QStringLiteral("after"),
+                             QString(QChar(0)),
+                             QStringLiteral("line one\r\n\tline two") + QChar(0x01) + QChar(0x1F),
+                             QStringLiteral("literal &#66; &#x42; &#0; and &&# stay"),
+                             QStringLiteral("<tag> & \" ' \u00E9\u4E2D\U0001F600"),
+                             QString()};
+    const struct
+    {
+        TXMLMementoFormat Format;
+        bool Scrambled;
+    } kinds[] = {{xmf_Raw, false}, {xmf_UTF8, false}, {xmf_UTF16, false}, {xmf_UTF8, true}};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.xml"));
+    for (const auto& kind : kinds) {
+        IMementoPtr root = CreateMementoDocument(QStringLiteral("r"));
+        for (const QString& text : texts)
+            root->CreateChild(QStringLiteral("notes"))->PutTextData(text);
+        ASSERT_TRUE(AsPersistable(root)->SaveToFile(file, kind.Format, kind.Scrambled));
+        IMementoPtr loaded = CreateMementoDocument(QStringLiteral("r"));
+        if (kind.Format == xmf_Raw)
+            ASSERT_TRUE(AsPersistable(loaded)->LoadFromFile(file));
+        else
+            loaded = CreateMementoFromFile(file);
+        ASSERT_TRUE(loaded);
+        const IMementoArray notes = loaded->GetChildren(QStringLiteral("notes"));
+        ASSERT_EQ(notes.size(), qsizetype(std::size(texts)));
+        for (int i = 0; i < int(std::size(texts)); ++i) {
+            QString text = QStringLiteral("unset");
+            EXPECT_TRUE(notes[i]->GetTextData(text));
+            EXPECT_EQ(text, texts[i]) << "format " << int(kind.Format) << " scrambled " << kind.Scrambled;
+        }
+    }
+}
+
 // --- Output formats ---
 
 IMementoPtr SampleDocument()
@@ -481,6 +518,83 @@ TEST(MementoScrambleTest, ScrambledFileReadsBackToTheSameTree)
     EXPECT_EQ(TreeText(loaded), TreeText(root));
 }
 
+// The eight-bit forms hold names only up to U+00FF: a reference there would not be read back.
+struct TEightBitCase
+{
+    const char* Label;
+    std::function<IMementoPtr()> Make;
+    bool Writable;
+    friend void PrintTo(const TEightBitCase& c, std::ostream* Out) { *Out << c.Label; }
+};
+
+class MementoEightBitTest : public ::testing::TestWithParam<TEightBitCase>
+{
+};
+
+TEST_P(MementoEightBitTest, ScrambledFileAndStreamRefuseWhatTheyCannotHold)
+{
+    const TEightBitCase& c = GetParam();
+    IMementoPtr root = c.Make();
+    ASSERT_TRUE(root);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("doc.xml"));
+    const QByteArray old = ScrambleDocument("<?xml version=\"1.0\"?>\n<old/>\n");
+    WriteAll(file, old);
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+
+    EXPECT_EQ(AsPersistable(root)->SaveToFile(file, xmf_UTF8, true), c.Writable);
+    EXPECT_EQ(AsPersistable(root)->SaveToStream(stream, xmf_UTF8), c.Writable);
+    if (!c.Writable) {
+        EXPECT_EQ(ReadAll(file), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"doc.xml"}));
+        EXPECT_TRUE(stream.data().isEmpty());
+        return;
+    }
+    IMementoPtr loaded = CreateMementoFromFile(file);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(TreeText(loaded), TreeText(root));
+    IMementoPtr streamed = CreateMementoDocument(QStringLiteral("x"));
+    ASSERT_TRUE(AsPersistable(streamed)->LoadFromStream(stream));
+    EXPECT_EQ(TreeText(streamed), TreeText(root));
+}
+
+IMementoPtr Parsed(const char* Utf8)
+{
+    return TXMLMemento::CreateFromString(QString::fromUtf8(Utf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MementoEightBitTest,
+    ::testing::Values(TEightBitCase{"element name beyond Latin-1",
+                                    [] {
+                                        IMementoPtr root = CreateMementoDocument(QStringLiteral("r"));
+                                        root->CreateChild(QStringLiteral("d\u0101ta"));
+                                        return root;
+                                    },
+                                    false},
+                      TEightBitCase{"attribute name beyond Latin-1",
+                                    [] {
+                                        IMementoPtr root = CreateMementoDocument(QStringLiteral("r"));
+                                        root->PutInteger(QStringLiteral("v\u4E2D"), 1);
+                                        return root;
+                                    },
+                                    false},
+                      TEightBitCase{"root name beyond Latin-1",
+                                    [] { return CreateMementoDocument(QStringLiteral("\u0101")); }, false},
+                      TEightBitCase{"comment beyond Latin-1", [] { return Parsed("<r><!-- \xC4\x81 --></r>"); }, false},
+                      TEightBitCase{"CDATA beyond Latin-1", [] { return Parsed("<r><![CDATA[\xE4\xB8\xAD]]></r>"); },
+                                    false},
+                      TEightBitCase{"Latin-1 names, values beyond",
+                                    [] {
+                                        IMementoPtr root = CreateMementoDocument(QStringLiteral("r\u00E9"));
+                                        IMementoPtr child = root->CreateChild(QStringLiteral("d\u00FFta"));
+                                        child->PutString(QStringLiteral("v\u00E9"), QStringLiteral("\u4E2D\U0001F600"));
+                                        child->PutTextData(QStringLiteral("\u0101"));
+                                        return root;
+                                    },
+                                    true}));
+
 // --- Bad files and failed loads ---
 
 struct TBadFileCase
@@ -552,6 +666,60 @@ TEST(MementoLoadTest, FailedLoadLeavesNoElementAndOtherHandlesSafe)
     ASSERT_TRUE(AsPersistable(root)->LoadFromString(QStringLiteral("<fresh x=\"2\"/>")));
     EXPECT_EQ(root->GetName(), "fresh");
     EXPECT_EQ(RawText(a), QStringLiteral("<fresh x=\"2\"/>")); // saving goes through the document
+}
+
+// --- Nesting depth ---
+
+// Depth nested elements, one per line as in an indented file.
+QString Nested(int Depth)
+{
+    QString text;
+    text.reserve(qsizetype(Depth) * 9);
+    for (int i = 1; i < Depth; ++i)
+        text += QStringLiteral("<a>\n");
+    text += QStringLiteral("<a></a>");
+    for (int i = 1; i < Depth; ++i)
+        text += QStringLiteral("\n</a>");
+    return text;
+}
+
+TEST(MementoDepthTest, DocumentsDeeperThanTheLimitAreRefusedEverywhere)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("deep.xml"));
+    for (const int depth : {MaxMementoDepth + 1, 100000}) {
+        const QString text = Nested(depth);
+        EXPECT_FALSE(TXMLMemento::CreateFromString(text)) << depth;
+        IMementoPtr root = CreateMementoDocument(QStringLiteral("r"));
+        EXPECT_FALSE(AsPersistable(root)->LoadFromString(text)) << depth;
+        QBuffer stream;
+        stream.setData(text.toLatin1());
+        stream.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(AsPersistable(root)->LoadFromStream(stream)) << depth;
+        ASSERT_TRUE(WriteAll(file, "<?xml version=\"1.0\"?>\n" + text.toLatin1()));
+        EXPECT_FALSE(AsPersistable(root)->LoadFromFile(file)) << depth;
+        IMementoPtr loaded = CreateMementoFromFile(file);
+        // Saving a tree this deep with indentation is what used to exhaust the stack.
+        ASSERT_FALSE(loaded) << depth;
+    }
+}
+
+TEST(MementoDepthTest, TheDeepestAllowedTreeLoadsSavesAndCannotGrow)
+{
+    IMementoPtr root = TXMLMemento::CreateFromString(Nested(MaxMementoDepth));
+    ASSERT_TRUE(root);
+    IMementoPtr deepest = root;
+    for (int i = 1; i < MaxMementoDepth; ++i)
+        deepest = deepest->GetChild(QStringLiteral("a"));
+    ASSERT_TRUE(deepest);
+    EXPECT_FALSE(deepest->CreateChild(QStringLiteral("b")));
+    ASSERT_TRUE(deepest->GetParent()->CreateChild(QStringLiteral("b")));
+
+    QString saved;
+    ASSERT_TRUE(AsPersistable(root)->SaveToString(saved, xmf_UTF8));
+    EXPECT_TRUE(saved.contains(QString(MaxMementoDepth - 1, u'\t') + QStringLiteral("<a />\n")));
+    EXPECT_TRUE(saved.contains(QString(MaxMementoDepth - 1, u'\t') + QStringLiteral("<b />\n")));
+    EXPECT_TRUE(TXMLMemento::CreateFromString(saved));
 }
 
 // --- Atomic save ---
