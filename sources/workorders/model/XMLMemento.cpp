@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cstring>
 
 using namespace MementoCodecs;
@@ -13,49 +14,6 @@ struct TXMLDocument
 {
     std::shared_ptr<pugi::xml_document> Tree;
     bool PreserveWhiteSpace = false;
-};
-
-// A name looked up among the stored UTF-8 names without converting it for every lookup: ASCII
-// names (all of ours) are compared character by character, any other name once as UTF-8.
-class TNameKey
-{
-public:
-    explicit TNameKey(const QString& Name)
-        : FChars(reinterpret_cast<const char16_t*>(Name.constData())), FSize(Name.size())
-    {
-        for (qsizetype i = 0; i < FSize; ++i) {
-            if (FChars[i] == 0) {
-                FNever = true; // a name never holds U+0000
-                return;
-            }
-            if (FChars[i] >= 0x80) {
-                FUtf8 = Name.toUtf8();
-                FWide = true;
-                return;
-            }
-        }
-    }
-
-    bool Matches(const char* Stored) const
-    {
-        if (FNever)
-            return false;
-        if (FWide)
-            return std::strcmp(Stored, FUtf8.constData()) == 0;
-        // A shorter stored name ends in a NUL, which never equals a character of ours.
-        for (qsizetype i = 0; i < FSize; ++i) {
-            if (uint8_t(Stored[i]) != FChars[i])
-                return false;
-        }
-        return Stored[FSize] == '\0';
-    }
-
-private:
-    const char16_t* FChars;
-    qsizetype FSize;
-    QByteArray FUtf8;
-    bool FWide = false;
-    bool FNever = false;
 };
 
 namespace {
@@ -122,7 +80,21 @@ bool IsXMLName(const QString& Name)
     return true;
 }
 
-// A name as UTF-8 without a heap allocation for the usual short ASCII names.
+// Cheap and good enough to tell names apart most of the time: length, first, middle and last byte.
+uint32_t NameHash(const char* Name, size_t Size)
+{
+    if (Size == 0)
+        return 0;
+    return uint32_t(Size) * 0x9E3779B1u ^ uint8_t(Name[0]) * 0x85EBCA77u ^ uint8_t(Name[Size / 2]) * 0xC2B2AE3Du ^
+           uint8_t(Name[Size - 1]) * 0x27D4EB2Fu;
+}
+
+uint32_t NameHash(const char* Name)
+{
+    return NameHash(Name, std::strlen(Name));
+}
+
+// A name as UTF-8, and its NameHash, without a heap allocation for the usual short ASCII names.
 class TUtf8Name
 {
 public:
@@ -131,24 +103,32 @@ public:
         const qsizetype size = Name.size();
         if (size < qsizetype(sizeof FSmall)) {
             const char16_t* chars = reinterpret_cast<const char16_t*>(Name.constData());
-            qsizetype i = 0;
-            for (; i < size && chars[i] < 0x80; ++i)
-                FSmall[i] = char(chars[i]);
-            if (i == size) {
+            // U+0000 and everything beyond ASCII go the long way; checked once after the copy.
+            char16_t outside = 0;
+            for (qsizetype i = 0; i < size; ++i) {
+                const char16_t c = chars[i];
+                FSmall[i] = char(c);
+                outside |= char16_t(c - 1) & 0xFF80;
+            }
+            if (!outside) {
                 FSmall[size] = '\0';
                 FData = FSmall;
+                FHash = NameHash(FSmall, size_t(size));
                 return;
             }
         }
         FBig = Name.toUtf8();
         FData = FBig.constData();
+        FHash = NameHash(FData);
     }
     const char* Data() const { return FData; }
+    uint32_t Hash() const { return FHash; }
 
 private:
     char FSmall[64];
     QByteArray FBig;
     const char* FData = nullptr;
+    uint32_t FHash = 0;
 };
 
 bool IsBlank(const char* Text)
@@ -197,9 +177,23 @@ template <typename TVisit> bool ForEachElement(pugi::xml_node Root, TVisit&& Vis
     }
 }
 
+// Every element begins with a "<": text with no more of them than the depth limit cannot go deeper,
+// which spares the usual small file the walk.
+bool MayBeTooDeep(const char* Text, size_t Size)
+{
+    const char* end = Text + Size;
+    int count = 0;
+    for (const char* at = Text; count <= MaxMementoDepth; ++at, ++count) {
+        at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)));
+        if (!at)
+            return false;
+    }
+    return true;
+}
+
 // pugixml is lenient where a DOM is not: exactly one document element, no text around it; and
 // nothing deeper than we are willing to walk.
-bool IsAcceptableDocument(const pugi::xml_document& Document)
+bool IsAcceptableDocument(const pugi::xml_document& Document, bool MayBeTooDeep)
 {
     int elements = 0;
     for (const pugi::xml_node& node : Document.children()) {
@@ -208,8 +202,9 @@ bool IsAcceptableDocument(const pugi::xml_document& Document)
         else if ((node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) && !IsBlank(node.value()))
             return false;
     }
-    return elements == 1 && ForEachElement(Document.document_element(),
-                                           [](pugi::xml_node, int Depth) { return Depth <= MaxMementoDepth; });
+    return elements == 1 &&
+           (!MayBeTooDeep || ForEachElement(Document.document_element(),
+                                            [](pugi::xml_node, int Depth) { return Depth <= MaxMementoDepth; }));
 }
 
 // The depth of Node's children: 1 under the document node.
@@ -362,9 +357,9 @@ private:
 
 // Null when the text does not parse or is not a document we accept.
 std::shared_ptr<pugi::xml_document> Accepted(std::shared_ptr<pugi::xml_document> Tree,
-                                             const pugi::xml_parse_result& Result)
+                                             const pugi::xml_parse_result& Result, bool MayBeTooDeep)
 {
-    return Result && IsAcceptableDocument(*Tree) ? Tree : nullptr;
+    return Result && IsAcceptableDocument(*Tree, MayBeTooDeep) ? Tree : nullptr;
 }
 
 std::shared_ptr<pugi::xml_document> ParseCopy(const QByteArray& Bytes, bool PreserveWhiteSpace,
@@ -373,17 +368,20 @@ std::shared_ptr<pugi::xml_document> ParseCopy(const QByteArray& Bytes, bool Pres
     auto tree = std::make_shared<pugi::xml_document>();
     const pugi::xml_parse_result result =
         tree->load_buffer(Bytes.constData(), size_t(Bytes.size()), ParseFlagsFor(PreserveWhiteSpace), Encoding);
-    return Accepted(std::move(tree), result);
+    return Accepted(std::move(tree), result, MayBeTooDeep(Bytes.constData(), size_t(Bytes.size())));
 }
 
 std::shared_ptr<pugi::xml_document> ParseInPlace(TFileBuffer& Buffer, bool PreserveWhiteSpace)
 {
     auto tree = std::make_shared<pugi::xml_document>();
     const size_t size = Buffer.Size();
+    // Counted before the parse rewrites the buffer. In UTF-16 other characters may hold the byte
+    // of "<" too, which only costs the walk.
+    const bool mayBeTooDeep = MayBeTooDeep(Buffer.Data(), size);
     // The tree owns the buffer from here on, whatever the outcome.
     const pugi::xml_parse_result result =
         tree->load_buffer_inplace_own(Buffer.Release(), size, ParseFlagsFor(PreserveWhiteSpace), pugi::encoding_auto);
-    return Accepted(std::move(tree), result);
+    return Accepted(std::move(tree), result, mayBeTooDeep);
 }
 
 bool WriteWholeFile(const QString& FileName, const QByteArray& Bytes)
@@ -471,9 +469,9 @@ IMementoPtr TXMLMemento::GetOrCreateChild(const QString& Name)
 IMementoPtr TXMLMemento::GetChild(const QString& Name) const
 {
     try {
-        const TNameKey name(Name);
-        for (const pugi::xml_node& child : FElement.children()) {
-            if (name.Matches(NodeName(child)))
+        const TUtf8Name name(Name);
+        for (pugi::xml_node child = FElement.first_child(); child; child = child.next_sibling()) {
+            if (std::strcmp(NodeName(child), name.Data()) == 0)
                 return MakeMemento(child);
         }
     } catch (...) {
@@ -485,15 +483,16 @@ IMementoArray TXMLMemento::GetChildren(const QString& Name) const
 {
     IMementoArray result;
     try {
-        const TNameKey name(Name);
+        const TUtf8Name name(Name);
         const bool any = Name.isEmpty();
-        // Counted first: one allocation for the list instead of a growing one.
+        // Counted first so the list is allocated once.
         qsizetype count = 0;
-        for (const pugi::xml_node& child : FElement.children())
-            count += any || name.Matches(NodeName(child)) ? 1 : 0;
+        const pugi::xml_node first = FElement.first_child();
+        for (pugi::xml_node child = first; child; child = child.next_sibling())
+            count += any || std::strcmp(NodeName(child), name.Data()) == 0 ? 1 : 0;
         result.reserve(count);
-        for (const pugi::xml_node& child : FElement.children()) {
-            if (any || name.Matches(NodeName(child)))
+        for (pugi::xml_node child = first; child && result.size() < count; child = child.next_sibling()) {
+            if (any || std::strcmp(NodeName(child), name.Data()) == 0)
                 result.append(MakeMemento(child));
         }
     } catch (...) {
@@ -533,21 +532,40 @@ IMementoArray TXMLMemento::SelectChildren(const QString& XPath) const
     return result;
 }
 
-pugi::xml_attribute TXMLMemento::FindAttribute(const TNameKey& Name) const
+pugi::xml_attribute TXMLMemento::FindAttribute(const char* Name, uint32_t Hash) const
 {
-    for (pugi::xml_attribute attribute = FElement.first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
-        if (Name.Matches(attribute.name()))
+    const uint64_t bit = uint64_t(1) << (Hash & 63);
+    uint64_t& passedNames = FPassedNames[(Hash >> 6) & 3];
+    // Maybe among the attributes already passed: the plain search finds the first of them.
+    if (passedNames & bit)
+        return FElement.attribute(Name);
+    pugi::xml_attribute attribute = FPassed ? FPassed.next_attribute() : FElement.first_attribute();
+    for (; attribute; attribute = attribute.next_attribute()) {
+        const char* name = attribute.name();
+        if (std::strcmp(name, Name) == 0) {
+            passedNames |= bit;
+            FPassed = attribute;
             return attribute;
+        }
+        const uint32_t hash = NameHash(name);
+        FPassedNames[(hash >> 6) & 3] |= uint64_t(1) << (hash & 63);
+        FPassed = attribute;
     }
     return {};
+}
+
+void TXMLMemento::ForgetPassedAttributes()
+{
+    FPassed = pugi::xml_attribute();
+    std::fill(std::begin(FPassedNames), std::end(FPassedNames), 0);
 }
 
 const char* TXMLMemento::RawValue(const QString& Name) const
 {
     if (FElement.type() != pugi::node_element)
         return nullptr;
-    const pugi::xml_attribute attribute = FindAttribute(TNameKey(Name));
+    const TUtf8Name name(Name);
+    const pugi::xml_attribute attribute = FindAttribute(name.Data(), name.Hash());
     return attribute ? attribute.value() : nullptr;
 }
 
@@ -698,9 +716,10 @@ void TXMLMemento::PutBytes(const QString& Name, std::string_view Value)
         throw EMementoError("no element to store the value in");
     if (!IsXMLName(Name))
         throw EMementoError("invalid attribute name");
-    pugi::xml_attribute attribute = FindAttribute(TNameKey(Name));
+    const TUtf8Name name(Name);
+    pugi::xml_attribute attribute = FindAttribute(name.Data(), name.Hash());
     if (!attribute)
-        attribute = FElement.append_attribute(TUtf8Name(Name).Data());
+        attribute = FElement.append_attribute(name.Data());
     if (!attribute || !attribute.set_value(Value.data(), Value.size()))
         throw EMementoError("cannot store the value");
 }
@@ -776,11 +795,13 @@ bool TXMLMemento::TakeTree(std::shared_ptr<pugi::xml_document> Tree)
         FDocument->Tree = std::make_shared<pugi::xml_document>();
         FTree = FDocument->Tree;
         FElement = pugi::xml_node();
+        ForgetPassedAttributes();
         return false;
     }
     FDocument->Tree = Tree;
     FElement = Tree->document_element();
     FTree = std::move(Tree);
+    ForgetPassedAttributes();
     return true;
 }
 

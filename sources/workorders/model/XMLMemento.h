@@ -10,7 +10,6 @@
 #include <string_view>
 
 struct TXMLDocument;
-class TNameKey;
 
 // No memento tree is deeper than this many elements (the document element being the first):
 // loads refuse deeper documents and CreateChild refuses to go further. Our own files are at most
@@ -75,7 +74,8 @@ private:
     friend IMementoPtr CreateMementoFromFile(const QString& FileName);
 
     IMementoPtr MakeMemento(const pugi::xml_node& Node) const;
-    pugi::xml_attribute FindAttribute(const TNameKey& Name) const;
+    pugi::xml_attribute FindAttribute(const char* Name, uint32_t Hash) const;
+    void ForgetPassedAttributes();
     const char* RawValue(const QString& Name) const;
     bool ValueBytes(const QString& Name, std::string_view& Text, QByteArray& Storage) const;
     void PutBytes(const QString& Name, std::string_view Value);
@@ -88,6 +88,13 @@ private:
     // the old one keep it alive instead of pointing into freed nodes.
     std::shared_ptr<pugi::xml_document> FTree;
     pugi::xml_node FElement; // empty after a failed load
+    // Values are mostly read back in the order they were written. FPassed is the last attribute
+    // earlier lookups went past, and FPassedNames has one bit for the name of each attribute up
+    // to it: a name without its bit is not among them, so its search starts after FPassed;
+    // another name is searched from the first attribute, which finds the first of a name given
+    // twice. Attributes are only ever appended, which keeps both right.
+    mutable pugi::xml_attribute FPassed;
+    mutable uint64_t FPassedNames[4] = {};
 };
 
 // A new document with the declaration for version 1.0 / utf-8 and an element RootName as its
