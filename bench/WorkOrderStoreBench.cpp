@@ -1,13 +1,19 @@
-// Loading the archive and looking orders up, beside bare pugixml parsing of the same files.
+// Loading the archive and looking orders up, beside bare pugixml parsing of the same files; prints
+// the medians and the ratios of loading to parsing.
 #include "workorders/management/WorkOrderManager.h"
+
+#include "MedianReporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <fstream>
 #include <pugixml.hpp>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -81,7 +87,9 @@ void BM_LoadWorkOrders(benchmark::State& State)
     PerOrder(State, OrderCount);
 }
 
-void BM_BarePugixmlParse(benchmark::State& State)
+// The store's own work with files is reading them whole; the parse flags are pugixml's defaults, or
+// the ones the memento uses (whitespace, comments and processing instructions kept).
+template <unsigned int Flags> void BM_BarePugixmlParse(benchmark::State& State)
 {
     TArchive& A = Archive();
     std::vector<std::string> Files;
@@ -90,11 +98,14 @@ void BM_BarePugixmlParse(benchmark::State& State)
     for (auto _ : State) {
         for (const std::string& F : Files) {
             pugi::xml_document Doc;
-            benchmark::DoNotOptimize(Doc.load_file(F.c_str()));
+            benchmark::DoNotOptimize(Doc.load_file(F.c_str(), Flags));
         }
     }
     PerOrder(State, OrderCount);
 }
+
+constexpr unsigned int MementoFlags =
+    pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment | pugi::parse_ws_pcdata;
 
 void BM_LookupEveryCode(benchmark::State& State)
 {
@@ -112,8 +123,18 @@ void BM_LookupEveryCode(benchmark::State& State)
     PerOrder(State, OrderCount);
 }
 
-BENCHMARK(BM_BarePugixmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadWorkOrders)->Unit(benchmark::kMillisecond);
+// Repeated and interleaved: load from other processes falls on all of them alike.
+BENCHMARK(BM_BarePugixmlParse<pugi::parse_default>)
+    ->Name("BM_BarePugixmlParse")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BarePugixmlParse<MementoFlags>)
+    ->Name("BM_BarePugixmlParseMementoFlags")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadWorkOrders)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LookupEveryCode)->Unit(benchmark::kMillisecond);
 
 long PeakResidentKiB()
@@ -131,10 +152,27 @@ long PeakResidentKiB()
 int main(int argc, char** argv)
 {
     QCoreApplication App(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> Arguments(argv, argv + argc);
+    std::string Interleave = "--benchmark_enable_random_interleaving=true";
+    Arguments.insert(Arguments.begin() + 1, Interleave.data());
+    int Count = int(Arguments.size());
+    benchmark::Initialize(&Count, Arguments.data());
     Archive();
-    benchmark::RunSpecifiedBenchmarks();
+    TMedianReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
     std::printf("peak resident memory: %ld KiB\n", PeakResidentKiB());
+
+    const double Bare = Reporter.Medians["BM_BarePugixmlParse"];
+    const double SameFlags = Reporter.Medians["BM_BarePugixmlParseMementoFlags"];
+    const double Load = Reporter.Medians["BM_LoadWorkOrders"];
+    if (Bare <= 0 || SameFlags <= 0 || Load <= 0)
+        return 0;
+    std::printf("\n%d archived orders, median wall time:\n", OrderCount);
+    std::printf("  bare pugixml parse                %9.1f ms\n", Bare);
+    std::printf("  bare pugixml parse, memento flags %9.1f ms\n", SameFlags);
+    std::printf("  LoadWorkOrders                    %9.1f ms\n", Load);
+    std::printf("  ratio to bare parse               %9.2fx (target <= 2.00x, goal 1.50x)\n", Load / Bare);
+    std::printf("  ratio to bare parse, same flags   %9.2fx\n", Load / SameFlags);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 using namespace MementoCodecs;
@@ -104,8 +105,21 @@ public:
         if (size < qsizetype(sizeof FSmall)) {
             const char16_t* chars = reinterpret_cast<const char16_t*>(Name.constData());
             // U+0000 and everything beyond ASCII go the long way; checked once after the copy.
-            char16_t outside = 0;
-            for (qsizetype i = 0; i < size; ++i) {
+            uint64_t outside = 0;
+            qsizetype i = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                // Four characters at a time: every name is looked up on every read.
+                for (; i + 4 <= size; i += 4) {
+                    uint64_t four;
+                    std::memcpy(&four, chars + i, sizeof four);
+                    outside |= (four & 0xFF80FF80FF80FF80ull) |
+                               ((four - 0x0001000100010001ull) & ~four & 0x8000800080008000ull);
+                    const uint32_t bytes = uint32_t((four & 0xFF) | ((four >> 8) & 0xFF00) | ((four >> 16) & 0xFF0000) |
+                                                    ((four >> 24) & 0xFF000000));
+                    std::memcpy(FSmall + i, &bytes, sizeof bytes);
+                }
+            }
+            for (; i < size; ++i) {
                 const char16_t c = chars[i];
                 FSmall[i] = char(c);
                 outside |= char16_t(c - 1) & 0xFF80;
@@ -485,13 +499,19 @@ IMementoArray TXMLMemento::GetChildren(const QString& Name) const
     try {
         const TUtf8Name name(Name);
         const bool any = Name.isEmpty();
-        // Counted first so the list is allocated once.
-        qsizetype count = 0;
-        const pugi::xml_node first = FElement.first_child();
-        for (pugi::xml_node child = first; child; child = child.next_sibling())
-            count += any || std::strcmp(NodeName(child), name.Data()) == 0 ? 1 : 0;
+        // Gathered on the stack first so the list is allocated once; longer lists grow as usual.
+        constexpr int Gathered = 32;
+        pugi::xml_node found[Gathered];
+        int count = 0;
+        pugi::xml_node child = FElement.first_child();
+        for (; child && count < Gathered; child = child.next_sibling()) {
+            if (any || std::strcmp(NodeName(child), name.Data()) == 0)
+                found[count++] = child;
+        }
         result.reserve(count);
-        for (pugi::xml_node child = first; child && result.size() < count; child = child.next_sibling()) {
+        for (int i = 0; i < count; ++i)
+            result.append(MakeMemento(found[i]));
+        for (; child; child = child.next_sibling()) {
             if (any || std::strcmp(NodeName(child), name.Data()) == 0)
                 result.append(MakeMemento(child));
         }
@@ -595,8 +615,10 @@ bool TXMLMemento::GetString(const QString& Name, QString& Value) const
         if (!raw)
             return false;
         const std::string_view text(raw);
-        const QString stored = QString::fromUtf8(text.data(), qsizetype(text.size()));
-        Value = HasCharacterReferences(text) ? DecodeCharacterReferences(stored) : stored;
+        QString stored = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        if (HasCharacterReferences(text))
+            stored = DecodeCharacterReferences(stored);
+        Value = std::move(stored);
         return true;
     } catch (...) {
         return false;

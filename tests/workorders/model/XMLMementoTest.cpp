@@ -255,6 +255,30 @@ TEST(MementoStringTest, ReplacesInPlaceAndAppendsNewAttributesInWriteOrder)
     EXPECT_EQ(RawText(root), QStringLiteral("<r b=\"3\" a=\"2\" c=\"4\"/>"));
 }
 
+TEST(MementoStringTest, ValuesReadInAnyOrderFindTheFirstOfAName)
+{
+    // Lookups resume after the last attribute found; every order of reading must still find the
+    // right one, and an attribute given twice (pugixml keeps both) gives its first value.
+    IMementoPtr root =
+        TXMLMemento::CreateFromString(QStringLiteral("<r a=\"1\" b=\"2\" skipped=\"s\" c=\"3\" b=\"dup\" d=\"4\"/>"));
+    ASSERT_TRUE(root);
+    const char* const reads[][2] = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"b", "2"},       {"d", "4"},
+                                    {"a", "1"}, {"d", "4"}, {"x", ""},  {"skipped", "s"}, {"c", "3"}};
+    for (const auto& read : reads) {
+        QString value;
+        const bool found = root->GetString(QString::fromLatin1(read[0]), value);
+        EXPECT_EQ(found, read[1][0] != '\0') << read[0];
+        EXPECT_EQ(value, QString::fromLatin1(read[1])) << read[0];
+    }
+    // Appended later, through another handle on the same element.
+    root->GetCopy()->PutString(QStringLiteral("e"), QStringLiteral("5"));
+    QString value;
+    EXPECT_TRUE(root->GetString(QStringLiteral("e"), value));
+    EXPECT_EQ(value, "5");
+    EXPECT_TRUE(root->GetString(QStringLiteral("b"), value));
+    EXPECT_EQ(value, "2");
+}
+
 // --- Navigation ---
 
 TEST(MementoNavigationTest, ChildLookupWalksDirectChildrenInDocumentOrder)
