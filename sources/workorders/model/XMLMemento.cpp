@@ -702,14 +702,16 @@ bool TXMLMemento::GetTextData(QString& Value) const
             Value = text;
             return true;
         }
-        QString result;
-        result.reserve(text.size() + lines);
+        QString result(text.size() + lines, Qt::Uninitialized);
+        const QChar* in = text.constData();
+        QChar* out = result.data();
         for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r'))
-                result += u'\r';
-            result += text[i];
+            if (in[i] == u'\n' && (i == 0 || in[i - 1] != u'\r'))
+                *out++ = u'\r';
+            *out++ = in[i];
         }
-        Value = result;
+        result.truncate(out - result.constData());
+        Value = std::move(result);
         return true;
     } catch (...) {
         return false;
