@@ -401,7 +401,9 @@ std::shared_ptr<pugi::xml_document> ParseInPlace(TFileBuffer& Buffer, bool Prese
 bool WriteWholeFile(const QString& FileName, const QByteArray& Bytes)
 {
     QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered write that only fails at the final flush (a full disk) is still committed by
+    // QSaveFile, which would replace a good file with a cut one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(Bytes) != Bytes.size()) {
         file.cancelWriting();

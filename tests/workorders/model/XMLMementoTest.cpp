@@ -1,4 +1,5 @@
 #include "workorders/model/XMLMemento.h"
+#include "support/FileFaults.h"
 #include "support/TestUtils.h"
 
 #include <QBuffer>
@@ -748,41 +749,25 @@ TEST(MementoDepthTest, TheDeepestAllowedTreeLoadsSavesAndCannotGrow)
 
 // --- Atomic save ---
 
-// A file size limit makes the write fail half-way, as a full disk would.
-class FileSizeLimit
+// Items in the document, and the file size limit that cuts its write short: a large file, and a small one
+// that fits in the write buffer, where only the final flush can notice the full disk.
+class MementoAtomicSaveTest : public ::testing::TestWithParam<std::pair<int, rlim_t>>
 {
-public:
-    explicit FileSizeLimit(rlim_t Bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FSaved);
-        FOldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FSaved;
-        limit.rlim_cur = Bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FSaved);
-        signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FSaved{};
-    sighandler_t FOldHandler;
 };
 
-TEST(MementoAtomicSaveTest, FailedWriteLeavesTheOldFileIntact)
+TEST_P(MementoAtomicSaveTest, FailedWriteLeavesTheOldFileIntact)
 {
+    const auto [items, limitBytes] = GetParam();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("doc.xml"));
     const QByteArray old = "<?xml version=\"1.0\"?>\n<old/>\n";
     WriteAll(file, old);
 
     IMementoPtr root = CreateMementoDocument(QStringLiteral("big"));
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < items; ++i)
         root->CreateChild(QStringLiteral("item"))->PutInteger(QStringLiteral("n"), i);
     {
-        FileSizeLimit limit(4096);
+        FileSizeLimit limit(limitBytes);
         EXPECT_FALSE(AsPersistable(root)->SaveToFile(file, xmf_UTF8, false));
         EXPECT_FALSE(AsPersistable(root)->SaveToFile(file, xmf_UTF8, true));
     }
@@ -791,7 +776,10 @@ TEST(MementoAtomicSaveTest, FailedWriteLeavesTheOldFileIntact)
 
     EXPECT_FALSE(AsPersistable(root)->SaveToFile(dir.filePath(QStringLiteral("doc.xml/child.xml")), xmf_UTF8, false));
     ASSERT_TRUE(AsPersistable(root)->SaveToFile(file, xmf_UTF8, false));
-    EXPECT_TRUE(ReadAll(file).contains("<item n=\"1999\" />"));
+    EXPECT_TRUE(ReadAll(file).contains(QStringLiteral("<item n=\"%1\" />").arg(items - 1).toUtf8()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MementoAtomicSaveTest,
+                         ::testing::Values(std::pair<int, rlim_t>{2000, 4096}, std::pair<int, rlim_t>{200, 1024}));
 
 } // namespace
