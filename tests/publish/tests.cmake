@@ -8,3 +8,5 @@ set_target_properties(kelvane-publish-probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY 
 kelvane_add_test(mqtt_publisher_test CORE SOURCES ${CMAKE_CURRENT_LIST_DIR}/MQTTPublisherTest.cpp)
 target_compile_definitions(mqtt_publisher_test PRIVATE KELVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(mqtt_publisher_test kelvane-publish-probe)
+
+kelvane_add_test(publish_settings_test CORE SOURCES ${CMAKE_CURRENT_LIST_DIR}/PublishSettingsTest.cpp)
