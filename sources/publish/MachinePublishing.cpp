@@ -1,6 +1,7 @@
 #include "publish/MachinePublishing.h"
 
 #include "api/APITCPEngineClient.h"
+#include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsManager.h"
 #include "workorders/management/WorkOrderManager.h"
 
@@ -126,4 +127,33 @@ void TMachinePublishing::Tick(const TSettingsManager& Settings, bool MachineConn
 TPublishStatus TMachinePublishing::Status() const
 {
     return FPublisher ? FPublisher->Status() : TPublishStatus();
+}
+
+QString PublishingStatusText(const TPublishStatus& Status, bool Enabled)
+{
+    if (!Enabled)
+        return QString();
+    QString state;
+    switch (Status.State) {
+    case pbst_Off:
+        state = gettext(QStringLiteral("OFF"));
+        break;
+    case pbst_Connecting:
+        state = gettext(QStringLiteral("CONNECTING"));
+        break;
+    case pbst_Online:
+        state = gettext(QStringLiteral("ONLINE"));
+        break;
+    case pbst_Waiting:
+        state = gettext(QStringLiteral("BROKER NOT REACHED, RETRY IN %d s"))
+                    .replace(QStringLiteral("%d"), QString::number(Status.RetryInSeconds));
+        break;
+    case pbst_Refused:
+        state = gettext(QStringLiteral("OFF, REFUSED"));
+        break;
+    }
+    // The reason is the broker's or the library's own English text.
+    if (!Status.Reason.isEmpty() && Status.State != pbst_Online)
+        state += QStringLiteral(" (") + Status.Reason + QLatin1Char(')');
+    return gettext(QStringLiteral("Publishing")) + QStringLiteral(" : ") + state;
 }

@@ -36,3 +36,7 @@ private:
     QString FAppliedMachineName;
     QElapsedTimer FSinceSnapshot;
 };
+
+// The status bar's publishing text, translated; empty while publishing is off in the settings, so
+// a program that does not publish shows nothing new.
+QString PublishingStatusText(const TPublishStatus& Status, bool Enabled);

@@ -10,3 +10,6 @@ target_compile_definitions(mqtt_publisher_test PRIVATE KELVANE_SOURCE_DIR="${CMA
 add_dependencies(mqtt_publisher_test kelvane-publish-probe)
 
 kelvane_add_test(publish_settings_test CORE SOURCES ${CMAKE_CURRENT_LIST_DIR}/PublishSettingsTest.cpp)
+
+# The settings page's publishing section, and the main window feeding a real broker from its tick.
+kelvane_add_test(publishing_page_test GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/PublishingPageTest.cpp)
