@@ -85,6 +85,54 @@ PY
 
 python3 "$here/demo-orders.py" 127.0.0.1 8000
 
+# ---- MQTT publishing (optional): a local mosquitto on a free port, publishing turned on in the demo settings.
+# The settings file is put back as it was when the demo ends. Watch with the mosquitto_sub line printed below.
+if command -v mosquitto >/dev/null 2>&1 || [ -x /usr/sbin/mosquitto ]; then
+  mqtt_broker=$(command -v mosquitto || echo /usr/sbin/mosquitto)
+  mqtt_dir=$(mktemp -d)
+  mqtt_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  printf 'persistence false\nlog_dest none\nallow_anonymous true\nlistener %s 127.0.0.1\n' "$mqtt_port" >"$mqtt_dir/mosquitto.conf"
+  "$mqtt_broker" -c "$mqtt_dir/mosquitto.conf" &
+  mqtt_pid=$!
+  mqtt_settings="$bin/kelvane1.xml"
+  [ -f "$mqtt_settings" ] && cp "$mqtt_settings" "$mqtt_dir/kelvane1.xml.saved"
+  python3 - "$mqtt_settings" "$mqtt_port" <<'PY'
+import os, sys
+import xml.etree.ElementTree as ET
+path, port = sys.argv[1], sys.argv[2]
+if os.path.exists(path):
+    tree = ET.parse(path)
+    root = tree.getroot()
+else:
+    root = ET.Element("kelvane_root")
+    tree = ET.ElementTree(root)
+settings = root.find("settings")
+if settings is None:
+    settings = ET.SubElement(root, "settings", version="2")
+    machine = ET.SubElement(settings, "machine", name="main", control_host_ip="127.0.0.1")
+    ET.SubElement(machine, "connections", api_server_listen_port="8000", api_server_security_policy="0",
+                  ftp_server_listen_port="21", ftp_server_username="anonymous", ftp_server_password="",
+                  ftp_server_security_policy="0")
+for old in settings.findall("mqtt"):
+    settings.remove(old)
+ET.SubElement(settings, "mqtt", enabled="true", host="127.0.0.1", port=port, rate="2")
+tree.write(path, encoding="utf-8", xml_declaration=True)
+PY
+  mqtt_cleanup() {
+    kill "$mqtt_pid" 2>/dev/null || true
+    wait "$mqtt_pid" 2>/dev/null || true
+    if [ -f "$mqtt_dir/kelvane1.xml.saved" ]; then cp "$mqtt_dir/kelvane1.xml.saved" "$mqtt_settings"; else rm -f "$mqtt_settings"; fi
+    rm -rf "$mqtt_dir"
+  }
+  mqtt_previous_trap=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
+  trap "${mqtt_previous_trap:+$mqtt_previous_trap; }mqtt_cleanup" EXIT
+  echo "demo: MQTT broker on 127.0.0.1:$mqtt_port; watch it with:"
+  echo "  mosquitto_sub -h 127.0.0.1 -p $mqtt_port -v -t 'kelvane/#'"
+else
+  echo "demo: mosquitto is not installed, publishing stays off"
+fi
+# ---- end of MQTT publishing
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "demo: no display found, running under xvfb-run"
   xvfb-run -a -s "-screen 0 1600x900x24" "$bin/kelvane"

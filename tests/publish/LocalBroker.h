@@ -105,6 +105,7 @@ public:
     }
 
     uint16_t Port() const { return FPort; }
+    qint64 ProcessId() const { return FProcess.processId(); }
 
 private:
     QTemporaryDir FDir;
