@@ -284,7 +284,7 @@ void TMQTTPublisher::Run()
             continue;
         }
         if (rc != MOSQ_ERR_SUCCESS || FLost) {
-            ScheduleRetry(mosq, rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno))
+            ScheduleRetry(mosq, rc == MOSQ_ERR_ERRNO     ? QString::fromLocal8Bit(strerror(errno))
                                 : rc != MOSQ_ERR_SUCCESS ? ErrorText(rc)
                                                          : ErrorText(MOSQ_ERR_CONN_LOST));
             continue;
@@ -301,7 +301,8 @@ void TMQTTPublisher::Run()
             for (auto& [code, body] : FPublishedOrders)
                 body.clear();
         }
-        if (FPhase == ph_Connecting && TClock::now() - FConnectStarted > std::chrono::milliseconds(FConfig.ConnectTimeoutMs))
+        if (FPhase == ph_Connecting &&
+            TClock::now() - FConnectStarted > std::chrono::milliseconds(FConfig.ConnectTimeoutMs))
             ScheduleRetry(mosq, ErrorText(MOSQ_ERR_TIMEOUT));
         else if (FPhase == ph_Online) {
             PublishDue(mosq);

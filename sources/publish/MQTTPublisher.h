@@ -25,9 +25,9 @@ enum TPublishState : uint8_t
 struct TPublishStatus
 {
     TPublishState State = pbst_Off;
-    QString Reason;           // the library's or the broker's own words, empty when online
-    int RetryInSeconds = 0;   // pbst_Waiting: the back-off chosen for the next attempt
-    uint64_t StateCount = 0;  // state messages handed to the network so far
+    QString Reason;          // the library's or the broker's own words, empty when online
+    int RetryInSeconds = 0;  // pbst_Waiting: the back-off chosen for the next attempt
+    uint64_t StateCount = 0; // state messages handed to the network so far
 };
 
 struct TPublisherConfig

@@ -9,8 +9,7 @@
 
 TMachinePublishing::TMachinePublishing(TAPITCPEngineClient& Client, const TWorkOrderManager& Store)
     : FClient(Client), FStore(Store)
-{
-}
+{}
 
 TMachinePublishing::~TMachinePublishing() = default;
 
@@ -28,7 +27,7 @@ TPublisherConfig TMachinePublishing::MakeConfig(const TMQTTSettings& Settings, c
         config.TopicPrefix = DefaultTopicPrefix(MachineName);
     else
         config.TopicPrefix = Settings.TopicPrefix.endsWith(QLatin1Char('/')) ? Settings.TopicPrefix
-                                                                               : Settings.TopicPrefix + QLatin1Char('/');
+                                                                             : Settings.TopicPrefix + QLatin1Char('/');
     return config;
 }
 
@@ -96,8 +95,7 @@ TPublishSnapshot TMachinePublishing::MakeSnapshot(const TAPICNCInfo& CNC, const 
 
 void TMachinePublishing::Tick(const TSettingsManager& Settings, bool MachineConnected)
 {
-    const bool changed =
-        !FApplied || !(*FApplied == Settings.MQTT) || FAppliedMachineName != Settings.MachineName;
+    const bool changed = !FApplied || !(*FApplied == Settings.MQTT) || FAppliedMachineName != Settings.MachineName;
     if (changed) {
         FPublisher.reset();
         FApplied = std::make_unique<TMQTTSettings>(Settings.MQTT);

@@ -87,8 +87,8 @@ std::string IsoTimestamp(int64_t UtcMs)
 {
     // "Z" rather than "+00:00": the form every time-series tool reads.
     return QDateTime::fromMSecsSinceEpoch(UtcMs, QTimeZone::utc())
-               .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'"))
-               .toStdString();
+        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'"))
+        .toStdString();
 }
 
 nlohmann::json StateBody(const TPublishSnapshot& S)
@@ -127,8 +127,10 @@ nlohmann::json OrderBody(const TPublishOrder& O)
     return {{"code", Utf8(O.OrderCode)},
             {"state", Utf8(OrderStateName(O.OrderState))},
             {"priority", PriorityName(O.OrderPriority)},
-            {"pieces", {{"requested", O.RequestedPieces}, {"produced", O.ProducedPieces}, {"discarded", O.DiscardedPieces}}},
-            {"times", {{"setup", O.TimeForSetup}, {"idle", O.TimeForIdle}, {"work", O.TimeForWork}, {"total", O.TimeTotal}}},
+            {"pieces",
+             {{"requested", O.RequestedPieces}, {"produced", O.ProducedPieces}, {"discarded", O.DiscardedPieces}}},
+            {"times",
+             {{"setup", O.TimeForSetup}, {"idle", O.TimeForIdle}, {"work", O.TimeForWork}, {"total", O.TimeTotal}}},
             {"notes", Utf8(cut ? O.OrderNotes.left(PublishedNotesLimit) : O.OrderNotes)},
             {"notes_truncated", cut}};
 }

@@ -117,7 +117,8 @@ TEST_F(PublisherTest, RetainedStateAndOrdersArriveAndMatchTheSnapshot)
 
     // A dashboard that subscribes afterwards gets the retained picture.
     TTestSubscriber late(Broker.Port(), Prefix + "#");
-    const TReceived state = late.WaitFor(Prefix + "state", [](const TReceived&) { return true; }, 5000);
+    const TReceived state = late.WaitFor(
+        Prefix + "state", [](const TReceived&) { return true; }, 5000);
     ASSERT_TRUE(state.Retained);
     const json body = json::parse(state.Payload);
     EXPECT_EQ(body["controller"]["name"], "RUN");
@@ -131,18 +132,23 @@ TEST_F(PublisherTest, RetainedStateAndOrdersArriveAndMatchTheSnapshot)
     EXPECT_EQ(body["program"]["file"], "bracket.nc");
     EXPECT_EQ(body["timestamp"], IsoTimestamp(snapshot.TakenAtMs));
 
-    const TReceived order = late.WaitFor(Prefix + "orders/WO%2F1", [](const TReceived&) { return true; }, 5000);
+    const TReceived order = late.WaitFor(
+        Prefix + "orders/WO%2F1", [](const TReceived&) { return true; }, 5000);
     ASSERT_TRUE(order.Retained);
     EXPECT_EQ(json::parse(order.Payload)["pieces"]["produced"], 4);
     EXPECT_EQ(json::parse(order.Payload)["state"], "running");
-    EXPECT_TRUE(late.WaitFor(Prefix + "orders/WO-2", [](const TReceived&) { return true; }, 5000).Retained);
-    EXPECT_TRUE(late.WaitFor(Prefix + "status", [](const TReceived& m) { return HasPayload(m, "online"); }, 5000)
+    EXPECT_TRUE(late.WaitFor(
+                        Prefix + "orders/WO-2", [](const TReceived&) { return true; }, 5000)
+                    .Retained);
+    EXPECT_TRUE(late.WaitFor(
+                        Prefix + "status", [](const TReceived& m) { return HasPayload(m, "online"); }, 5000)
                     .Retained);
 
     // Stopping the program says so itself (a clean disconnect does not fire the will).
     publisher.reset();
-    EXPECT_FALSE(
-        late.WaitFor(Prefix + "status", [](const TReceived& m) { return HasPayload(m, "offline"); }, 5000).Topic.empty());
+    EXPECT_FALSE(late.WaitFor(
+                         Prefix + "status", [](const TReceived& m) { return HasPayload(m, "offline"); }, 5000)
+                     .Topic.empty());
 }
 
 TEST_F(PublisherTest, EveryMessageHasTheDocumentedFields)
@@ -200,16 +206,19 @@ TEST_F(PublisherTest, LastWillSaysOfflineWhenTheProgramIsKilled)
     probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kelvane-publish-probe"),
                 {QString::number(Broker.Port()), QStringLiteral("kelvane/probe/")});
     ASSERT_TRUE(probe.waitForStarted(5000));
-    ASSERT_FALSE(
-        watcher.WaitFor("kelvane/probe/status", [](const TReceived& m) { return HasPayload(m, "online"); }, 5000)
-            .Topic.empty());
+    ASSERT_FALSE(watcher
+                     .WaitFor(
+                         "kelvane/probe/status", [](const TReceived& m) { return HasPayload(m, "online"); }, 5000)
+                     .Topic.empty());
     probe.kill(); // SIGKILL: no chance to say goodbye
     probe.waitForFinished(5000);
-    EXPECT_FALSE(
-        watcher.WaitFor("kelvane/probe/status", [](const TReceived& m) { return HasPayload(m, "offline"); }, 5000)
-            .Topic.empty());
+    EXPECT_FALSE(watcher
+                     .WaitFor(
+                         "kelvane/probe/status", [](const TReceived& m) { return HasPayload(m, "offline"); }, 5000)
+                     .Topic.empty());
     TTestSubscriber late(Broker.Port(), "kelvane/probe/status");
-    const TReceived retained = late.WaitFor("kelvane/probe/status", [](const TReceived&) { return true; }, 5000);
+    const TReceived retained = late.WaitFor(
+        "kelvane/probe/status", [](const TReceived&) { return true; }, 5000);
     EXPECT_EQ(retained.Payload, "offline");
     EXPECT_TRUE(retained.Retained);
 }
@@ -234,12 +243,16 @@ TEST_F(PublisherTest, BrokerRestartReconnectsAndRepublishesOnlyTheNewestState)
     ASSERT_TRUE(Broker.Start(port));
     TTestSubscriber late(port, Prefix + "#");
     ASSERT_TRUE(WaitState(publisher, pbst_Online, 15000)) << publisher.Status().Reason.toStdString();
-    const TReceived state = late.WaitFor(Prefix + "state", [](const TReceived&) { return true; }, 5000);
+    const TReceived state = late.WaitFor(
+        Prefix + "state", [](const TReceived&) { return true; }, 5000);
     ASSERT_FALSE(state.Topic.empty());
     EXPECT_EQ(json::parse(state.Payload)["feed"]["target"], 3000.0);
-    EXPECT_FALSE(late.WaitFor(Prefix + "orders/WO%2F1", [](const TReceived&) { return true; }, 5000).Topic.empty());
-    EXPECT_FALSE(
-        late.WaitFor(Prefix + "status", [](const TReceived& m) { return HasPayload(m, "online"); }, 5000).Topic.empty());
+    EXPECT_FALSE(late.WaitFor(
+                         Prefix + "orders/WO%2F1", [](const TReceived&) { return true; }, 5000)
+                     .Topic.empty());
+    EXPECT_FALSE(late.WaitFor(
+                         Prefix + "status", [](const TReceived& m) { return HasPayload(m, "online"); }, 5000)
+                     .Topic.empty());
     QThread::msleep(300);
     for (const auto& m : late.On(Prefix + "state"))
         EXPECT_EQ(json::parse(m.Payload)["feed"]["target"], 3000.0);
@@ -255,15 +268,22 @@ TEST_F(PublisherTest, OrderLeavingTheListClearsItsRetainedTopic)
     TMQTTPublisher publisher(Config());
     TPublishSnapshot s = Running();
     publisher.Submit(s);
-    ASSERT_FALSE(watcher.WaitFor(Prefix + "orders/WO-2", [](const TReceived&) { return true; }, 5000).Topic.empty());
+    ASSERT_FALSE(watcher
+                     .WaitFor(
+                         Prefix + "orders/WO-2", [](const TReceived&) { return true; }, 5000)
+                     .Topic.empty());
 
     s.Orders.pop_back();
     publisher.Submit(s);
-    EXPECT_FALSE(watcher.WaitFor(Prefix + "orders/WO-2", [](const TReceived& m) { return m.Payload.empty(); }, 5000)
+    EXPECT_FALSE(watcher
+                     .WaitFor(
+                         Prefix + "orders/WO-2", [](const TReceived& m) { return m.Payload.empty(); }, 5000)
                      .Topic.empty());
 
     TTestSubscriber late(Broker.Port(), Prefix + "orders/#");
-    ASSERT_FALSE(late.WaitFor(Prefix + "orders/WO%2F1", [](const TReceived&) { return true; }, 5000).Topic.empty());
+    ASSERT_FALSE(late.WaitFor(
+                         Prefix + "orders/WO%2F1", [](const TReceived&) { return true; }, 5000)
+                     .Topic.empty());
     QThread::msleep(200);
     EXPECT_TRUE(late.On(Prefix + "orders/WO-2").empty());
 }
@@ -287,9 +307,9 @@ TEST_F(PublisherTest, RateLimitHoldsWhenTheStateChangesEveryTick)
         const qint64 seconds = (clock.elapsed() + 999) / 1000;
         // The last value still goes out once its turn comes.
         ASSERT_FALSE(watcher
-                         .WaitFor(Prefix + "state",
-                                  [&](const TReceived& m) { return json::parse(m.Payload)["feed"]["target"] == feed; },
-                                  3000)
+                         .WaitFor(
+                             Prefix + "state",
+                             [&](const TReceived& m) { return json::parse(m.Payload)["feed"]["target"] == feed; }, 3000)
                          .Topic.empty());
         const size_t count = watcher.On(Prefix + "state").size();
         EXPECT_LE(count, size_t(rate * seconds + 2));

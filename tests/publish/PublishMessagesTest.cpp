@@ -94,7 +94,8 @@ TEST(EventsTest, EachChangeBetweenTwoSnapshotsIsOneEvent)
     };
     const TCase cases[] = {
         {"nothing", [](TPublishSnapshot&) {}, {}},
-        {"order state", [](TPublishSnapshot& s) { s.Orders[1].OrderState = wost_Running; },
+        {"order state",
+         [](TPublishSnapshot& s) { s.Orders[1].OrderState = wost_Running; },
          {"order_state B active>running"}},
         {"order appears and one leaves",
          [](TPublishSnapshot& s) {

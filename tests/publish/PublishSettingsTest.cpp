@@ -69,9 +69,12 @@ TEST_F(PublishSettingsTest, EveryFieldSurvivesSaveAndLoadWithThePasswordScramble
 TEST_F(PublishSettingsTest, BadValueTurnsPublishingOffAndKeepsTheRest)
 {
     const char* const elements[] = {
-        "<mqtt enabled=\"true\" port=\"0\"/>",   "<mqtt enabled=\"true\" port=\"70000\"/>",
-        "<mqtt enabled=\"true\" port=\"abc\"/>", "<mqtt enabled=\"true\" rate=\"0\"/>",
-        "<mqtt enabled=\"true\" rate=\"51\"/>",  "<mqtt enabled=\"true\" tls=\"maybe\"/>",
+        "<mqtt enabled=\"true\" port=\"0\"/>",
+        "<mqtt enabled=\"true\" port=\"70000\"/>",
+        "<mqtt enabled=\"true\" port=\"abc\"/>",
+        "<mqtt enabled=\"true\" rate=\"0\"/>",
+        "<mqtt enabled=\"true\" rate=\"51\"/>",
+        "<mqtt enabled=\"true\" tls=\"maybe\"/>",
         "<mqtt enabled=\"yes\"/>",
     };
     for (const char* element : elements) {

@@ -58,12 +58,18 @@ TEST_F(PublishingPageTest, EntriesGoIntoTheSettingsOrAreRefusedKeepingTheOldValu
         bool Accepted;
     };
     const TCase cases[] = {
-        {&TSettingsFrame::MQTTHostEdit, "broker.shop", true},  {&TSettingsFrame::MQTTPortEdit, "8883", true},
-        {&TSettingsFrame::MQTTPortEdit, "0", false},           {&TSettingsFrame::MQTTPortEdit, "65536", false},
-        {&TSettingsFrame::MQTTRateEdit, "50", true},           {&TSettingsFrame::MQTTRateEdit, "51", false},
-        {&TSettingsFrame::MQTTRateEdit, "two", false},         {&TSettingsFrame::MQTTTopicPrefixEdit, "plant/a/", true},
-        {&TSettingsFrame::MQTTTopicPrefixEdit, "plant/+/", false}, {&TSettingsFrame::MQTTTopicPrefixEdit, "#", false},
-        {&TSettingsFrame::MQTTUsernameEdit, "cell4", true},    {&TSettingsFrame::MQTTPasswordEdit, "s3cret", true},
+        {&TSettingsFrame::MQTTHostEdit, "broker.shop", true},
+        {&TSettingsFrame::MQTTPortEdit, "8883", true},
+        {&TSettingsFrame::MQTTPortEdit, "0", false},
+        {&TSettingsFrame::MQTTPortEdit, "65536", false},
+        {&TSettingsFrame::MQTTRateEdit, "50", true},
+        {&TSettingsFrame::MQTTRateEdit, "51", false},
+        {&TSettingsFrame::MQTTRateEdit, "two", false},
+        {&TSettingsFrame::MQTTTopicPrefixEdit, "plant/a/", true},
+        {&TSettingsFrame::MQTTTopicPrefixEdit, "plant/+/", false},
+        {&TSettingsFrame::MQTTTopicPrefixEdit, "#", false},
+        {&TSettingsFrame::MQTTUsernameEdit, "cell4", true},
+        {&TSettingsFrame::MQTTPasswordEdit, "s3cret", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Typed);
@@ -117,7 +123,8 @@ TEST_F(DesktopPublishingTest, SettingsFileTurnsPublishingOnAndTheTickFeedsTheBro
     ASSERT_TRUE(View->IsCreated());
     EXPECT_TRUE(WaitFor([&] { return PublishingText() == QStringLiteral("Publishing : ONLINE"); }, 5000))
         << PublishingText().toStdString();
-    const TReceived state = watcher.WaitFor("kelvane/mill%2F7/state", [](const TReceived&) { return true; }, 5000);
+    const TReceived state = watcher.WaitFor(
+        "kelvane/mill%2F7/state", [](const TReceived&) { return true; }, 5000);
     ASSERT_FALSE(state.Topic.empty());
     EXPECT_EQ(nlohmann::json::parse(state.Payload)["machine_connected"], false);
 
@@ -125,8 +132,8 @@ TEST_F(DesktopPublishingTest, SettingsFileTurnsPublishingOnAndTheTickFeedsTheBro
     SettingsManager->MQTT.Enabled = false;
     EXPECT_TRUE(WaitFor([&] { return PublishingText().isEmpty(); }, 5000));
     EXPECT_FALSE(watcher
-                     .WaitFor("kelvane/mill%2F7/status", [](const TReceived& m) { return m.Payload == "offline"; },
-                              5000)
+                     .WaitFor(
+                         "kelvane/mill%2F7/status", [](const TReceived& m) { return m.Payload == "offline"; }, 5000)
                      .Topic.empty());
     View.reset();
     SettingsManager->LoadDefaults();
