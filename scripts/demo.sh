@@ -85,48 +85,44 @@ PY
 
 python3 "$here/demo-orders.py" 127.0.0.1 8000
 
-# ---- MQTT publishing (optional): a local mosquitto on a free port, publishing turned on in the demo settings.
-# The settings file is put back as it was when the demo ends. Watch with the mosquitto_sub line printed below.
-if command -v mosquitto >/dev/null 2>&1 || [ -x /usr/sbin/mosquitto ]; then
-  mqtt_broker=$(command -v mosquitto || echo /usr/sbin/mosquitto)
-  mqtt_dir=$(mktemp -d)
-  mqtt_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  printf 'persistence false\nlog_dest none\nallow_anonymous true\nlistener %s 127.0.0.1\n' "$mqtt_port" >"$mqtt_dir/mosquitto.conf"
+# ---- MQTT publishing (optional): a local mosquitto on a free port, publishing turned on in the demo settings
+# and turned off again when the demo ends (the port changes every time). Watch with the line printed below.
+mqtt_broker="$(command -v mosquitto || true)"
+[ -z "$mqtt_broker" ] && [ -x /usr/sbin/mosquitto ] && mqtt_broker=/usr/sbin/mosquitto
+if [ -n "$mqtt_broker" ]; then
+  mqtt_dir="$(mktemp -d)"
+  mqtt_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  printf 'persistence false\nlog_dest none\nallow_anonymous true\nlistener %s 127.0.0.1\n' "$mqtt_port" \
+    >"$mqtt_dir/mosquitto.conf"
   "$mqtt_broker" -c "$mqtt_dir/mosquitto.conf" &
-  mqtt_pid=$!
-  mqtt_settings="$bin/kelvane1.xml"
-  [ -f "$mqtt_settings" ] && cp "$mqtt_settings" "$mqtt_dir/kelvane1.xml.saved"
-  python3 - "$mqtt_settings" "$mqtt_port" <<'PY'
-import os, sys
+  pids+=($!)
+  mqtt_settings() {
+    /usr/bin/python3 - "$bin/kelvane1.xml" "$@" <<'PY'
+import sys
 import xml.etree.ElementTree as ET
-path, port = sys.argv[1], sys.argv[2]
-if os.path.exists(path):
-    tree = ET.parse(path)
-    root = tree.getroot()
-else:
-    root = ET.Element("kelvane_root")
-    tree = ET.ElementTree(root)
-settings = root.find("settings")
-if settings is None:
-    settings = ET.SubElement(root, "settings", version="2")
-    machine = ET.SubElement(settings, "machine", name="main", control_host_ip="127.0.0.1")
-    ET.SubElement(machine, "connections", api_server_listen_port="8000", api_server_security_policy="0",
-                  ftp_server_listen_port="21", ftp_server_username="anonymous", ftp_server_password="",
-                  ftp_server_security_policy="0")
-for old in settings.findall("mqtt"):
-    settings.remove(old)
-ET.SubElement(settings, "mqtt", enabled="true", host="127.0.0.1", port=port, rate="2")
+
+path, enabled = sys.argv[1], sys.argv[2]
+tree = ET.parse(path)
+settings = tree.getroot().find("settings")
+mqtt = settings.find("mqtt")
+if mqtt is None:
+    mqtt = ET.SubElement(settings, "mqtt")
+mqtt.set("enabled", enabled)
+if len(sys.argv) > 3:
+    mqtt.set("host", "127.0.0.1")
+    mqtt.set("port", sys.argv[3])
+ET.indent(tree)
 tree.write(path, encoding="utf-8", xml_declaration=True)
 PY
-  mqtt_cleanup() {
-    kill "$mqtt_pid" 2>/dev/null || true
-    wait "$mqtt_pid" 2>/dev/null || true
-    if [ -f "$mqtt_dir/kelvane1.xml.saved" ]; then cp "$mqtt_dir/kelvane1.xml.saved" "$mqtt_settings"; else rm -f "$mqtt_settings"; fi
+  }
+  mqtt_settings true "$mqtt_port"
+  mqtt_done() {
+    mqtt_settings false || true
     rm -rf "$mqtt_dir"
   }
-  mqtt_previous_trap=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
-  trap "${mqtt_previous_trap:+$mqtt_previous_trap; }mqtt_cleanup" EXIT
-  echo "demo: MQTT broker on 127.0.0.1:$mqtt_port; watch it with:"
+  mqtt_previous_trap="$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")"
+  trap "mqtt_done; ${mqtt_previous_trap:-true}" EXIT
+  echo "demo: MQTT broker on 127.0.0.1:$mqtt_port; watch the machine with:"
   echo "  mosquitto_sub -h 127.0.0.1 -p $mqtt_port -v -t 'kelvane/#'"
 else
   echo "demo: mosquitto is not installed, publishing stays off"
