@@ -1,4 +1,5 @@
 #include "api/APITCPEngineClient.h"
+#include "controls/AggButtons.h"
 #include "controls/DialogUtils.h"
 #include "publish/LocalBroker.h"
 #include "settings/SettingsFrame.h"
@@ -135,6 +136,38 @@ TEST_F(DesktopPublishingTest, SettingsFileTurnsPublishingOnAndTheTickFeedsTheBro
                      .WaitFor(
                          "kelvane/mill%2F7/status", [](const TReceived& m) { return m.Payload == "offline"; }, 5000)
                      .Topic.empty());
+    View.reset();
+    SettingsManager->LoadDefaults();
+}
+
+TEST_F(DesktopPublishingTest, WrongPasswordShowsTheBrokersReasonAndTheProgramCarriesOn)
+{
+    TLocalBroker broker(QStringLiteral("shop"), QStringLiteral("secret"));
+    ASSERT_TRUE(broker.Start());
+    TSettingsManager settings;
+    settings.LoadDefaults();
+    settings.MQTT.Enabled = true;
+    settings.MQTT.Port = broker.Port();
+    settings.MQTT.Username = QStringLiteral("shop");
+    settings.MQTT.Password = QStringLiteral("guess");
+    ASSERT_TRUE(SaveSettingsFile(settings, Folder.filePath(QString::fromLatin1(SettingsFileName))));
+
+    Open();
+    ASSERT_TRUE(View->IsCreated());
+    EXPECT_TRUE(
+        WaitFor([&] { return PublishingText().startsWith(QStringLiteral("Publishing : OFF, REFUSED (")); }, 5000))
+        << PublishingText().toStdString();
+    EXPECT_TRUE(PublishingText().contains(QStringLiteral("not authori"), Qt::CaseInsensitive))
+        << PublishingText().toStdString();
+    // The rest of the window keeps working.
+    EXPECT_EQ(View->StatusText(), QStringLiteral("Connection with Machine Server : DISCONNECTED"));
+    View->ActionViewExecute(View->ViewSettingsAction);
+    EXPECT_EQ(View->ActivePage(), acpg_Settings);
+
+    // The right password on the page: the next tick restarts the publisher, which gets in.
+    SettingsManager->MQTT.Password = QStringLiteral("secret");
+    EXPECT_TRUE(WaitFor([&] { return PublishingText() == QStringLiteral("Publishing : ONLINE"); }, 5000))
+        << PublishingText().toStdString();
     View.reset();
     SettingsManager->LoadDefaults();
 }
