@@ -233,10 +233,11 @@ TEST_F(PublisherTest, BrokerRestartReconnectsAndRepublishesOnlyTheNewestState)
     Broker.Stop();
     ASSERT_TRUE(WaitState(publisher, pbst_Waiting, 5000));
     EXPECT_FALSE(publisher.Status().Reason.isEmpty());
-    // While the broker is away the state moves on twice; only the last one matters.
+    // While the broker is away the state moves on and comes back to what the broker had: only the last one
+    // matters, and it must be sent again, as the restarted broker has lost its retained messages.
     publisher.Submit(Running(2000));
     QThread::msleep(100);
-    TPublishSnapshot newest = Running(3000);
+    TPublishSnapshot newest = Running(1000);
     newest.Orders.pop_back();
     publisher.Submit(newest);
 
@@ -246,7 +247,7 @@ TEST_F(PublisherTest, BrokerRestartReconnectsAndRepublishesOnlyTheNewestState)
     const TReceived state = late.WaitFor(
         Prefix + "state", [](const TReceived&) { return true; }, 5000);
     ASSERT_FALSE(state.Topic.empty());
-    EXPECT_EQ(json::parse(state.Payload)["feed"]["target"], 3000.0);
+    EXPECT_EQ(json::parse(state.Payload)["feed"]["target"], 1000.0);
     EXPECT_FALSE(late.WaitFor(
                          Prefix + "orders/WO%2F1", [](const TReceived&) { return true; }, 5000)
                      .Topic.empty());
@@ -255,7 +256,7 @@ TEST_F(PublisherTest, BrokerRestartReconnectsAndRepublishesOnlyTheNewestState)
                      .Topic.empty());
     QThread::msleep(300);
     for (const auto& m : late.On(Prefix + "state"))
-        EXPECT_EQ(json::parse(m.Payload)["feed"]["target"], 3000.0);
+        EXPECT_EQ(json::parse(m.Payload)["feed"]["target"], 1000.0);
     // The order that left during the outage is only ever cleared.
     for (const auto& m : late.On(Prefix + "orders/WO-2"))
         EXPECT_TRUE(m.Payload.empty());
