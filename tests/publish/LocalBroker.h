@@ -50,8 +50,7 @@ public:
         if (User.isEmpty())
             text += "allow_anonymous true\n";
         else {
-            // A broker started as root reads its files as the "mosquitto" user.
-            QFile::setPermissions(FDir.path(), QFile::permissions(FDir.path()) | QFile::ReadOther | QFile::ExeOther);
+            OpenFolder();
             const QString passwords = FDir.filePath(QStringLiteral("passwords"));
             QProcess::execute(QStringLiteral("/usr/bin/mosquitto_passwd"),
                               {QStringLiteral("-b"), QStringLiteral("-c"), passwords, User, Password});
@@ -62,6 +61,41 @@ public:
     }
     ~TLocalBroker() { Stop(); }
 
+    // Makes the listener TLS-only with a certificate for 127.0.0.1 signed by a fresh test authority, whose
+    // certificate is returned (empty on failure). Call before Start.
+    QString EnableTLS()
+    {
+        OpenFolder();
+        const auto openssl = [this](const QStringList& Arguments) {
+            QProcess p;
+            p.setWorkingDirectory(FDir.path());
+            p.start(QStringLiteral("openssl"), Arguments);
+            return p.waitForFinished(30000) && p.exitCode() == 0;
+        };
+        const auto path = [this](const char* Name) { return FDir.filePath(QString::fromLatin1(Name)); };
+        QFile ext(path("san.ext"));
+        if (!ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName=IP:127.0.0.1\n") < 0)
+            return QString();
+        ext.close();
+        const bool ok =
+            openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                     QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), path("ca.key"),
+                     QStringLiteral("-out"), path("ca.pem"), QStringLiteral("-days"), QStringLiteral("1"),
+                     QStringLiteral("-subj"), QStringLiteral("/CN=Kelvane Test CA")}) &&
+            openssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                     QStringLiteral("-nodes"), QStringLiteral("-keyout"), path("server.key"), QStringLiteral("-out"),
+                     path("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}) &&
+            openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path("server.csr"),
+                     QStringLiteral("-CA"), path("ca.pem"), QStringLiteral("-CAkey"), path("ca.key"),
+                     QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), path("server.pem"),
+                     QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-extfile"), path("san.ext")});
+        if (!ok)
+            return QString();
+        QFile::setPermissions(path("server.key"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        FListenerText = "certfile " + path("server.pem").toUtf8() + "\nkeyfile " + path("server.key").toUtf8() + "\n";
+        return path("ca.pem");
+    }
+
     // Port 0: a free one. True once the broker accepts connections.
     bool Start(uint16_t Port = 0)
     {
@@ -70,7 +104,7 @@ public:
             QFile file(FConfigFile);
             if (!file.open(QIODevice::WriteOnly))
                 return false;
-            file.write(FConfigText + "listener " + QByteArray::number(FPort) + " 127.0.0.1\n");
+            file.write(FConfigText + "listener " + QByteArray::number(FPort) + " 127.0.0.1\n" + FListenerText);
             file.close();
             FProcess.start(QString::fromLatin1(MosquittoBroker), {QStringLiteral("-c"), FConfigFile});
             if (!FProcess.waitForStarted(5000))
@@ -108,7 +142,15 @@ public:
     qint64 ProcessId() const { return FProcess.processId(); }
 
 private:
+    // A broker started as root reads its files as the "mosquitto" user.
+    void OpenFolder()
+    {
+        QFile::setPermissions(FDir.path(), QFile::permissions(FDir.path()) | QFile::ReadOther | QFile::ExeOther);
+    }
+
     QTemporaryDir FDir;
+    QByteArray FListenerText;
+
     QString FConfigFile;
     QByteArray FConfigText;
     QProcess FProcess;

@@ -375,3 +375,37 @@ TEST(PublisherBackoffTest, UnreachableBrokerIsRetriedWithGrowingDelayUntilItAppe
     ASSERT_TRUE(broker.Start(port));
     EXPECT_TRUE(WaitUntil([&] { return publisher.Status().State == pbst_Online; }, 10000));
 }
+
+TEST(PublisherTLSTest, BrokerSignedByTheGivenAuthorityConnectsAndAnyOtherIsRefused)
+{
+    TLocalBroker broker;
+    const QString authority = broker.EnableTLS();
+    ASSERT_FALSE(authority.isEmpty()) << "openssl could not make the test certificates";
+    ASSERT_TRUE(broker.Start());
+    TLocalBroker stranger;
+    const QString otherAuthority = stranger.EnableTLS();
+    ASSERT_FALSE(otherAuthority.isEmpty());
+
+    struct TCase
+    {
+        QString CAFile;
+        TPublishState Expected;
+    };
+    for (const TCase& c : {TCase{authority, pbst_Online}, TCase{otherAuthority, pbst_Refused},
+                           TCase{QStringLiteral("/nonexistent/ca.pem"), pbst_Refused}}) {
+        SCOPED_TRACE(c.CAFile.toStdString());
+        TPublisherConfig config;
+        config.Port = broker.Port();
+        config.UseTLS = true;
+        config.CAFile = c.CAFile;
+        TMQTTPublisher publisher(config);
+        publisher.Submit(Running());
+        EXPECT_TRUE(WaitUntil([&] { return publisher.Status().State == c.Expected; }, 10000))
+            << publisher.Status().State << " " << publisher.Status().Reason.toStdString();
+        if (c.Expected == pbst_Refused) {
+            EXPECT_TRUE(publisher.Status().Reason.contains(QStringLiteral("TLS")) ||
+                        publisher.Status().Reason.contains(QStringLiteral("CA file")))
+                << publisher.Status().Reason.toStdString();
+        }
+    }
+}
