@@ -19,10 +19,10 @@ struct TPublishOrder
     uint32_t RequestedPieces = 0;
     uint32_t ProducedPieces = 0;
     uint32_t DiscardedPieces = 0;
-    int32_t TimeForSetup = 0;
-    int32_t TimeForIdle = 0;
-    int32_t TimeForWork = 0;
-    int32_t TimeTotal = 0;
+    int64_t TimeForSetup = 0; // milliseconds, as in the store
+    int64_t TimeForIdle = 0;
+    int64_t TimeForWork = 0;
+    int64_t TimeTotal = 0;
     QString OrderNotes;
 
     bool operator==(const TPublishOrder&) const = default;
