@@ -73,3 +73,11 @@ echo
 
 echo "== FTP upload: 100 MB through the upload worker against curl -T, same local pyftpdlib"
 "$BIN/kelvane_bench_ftp_upload" --benchmark_color=false
+echo
+
+echo "== publishing: the tick's publishing call off and on, one snapshot hand-off, 50 publishers on one mosquitto"
+if [[ -x "$BIN/kelvane_bench_publish" ]] && [[ -x /usr/sbin/mosquitto ]]; then
+  "$BIN/kelvane_bench_publish" --benchmark_color=false
+else
+  echo "(kelvane_bench_publish or mosquitto missing: skipped)"
+fi

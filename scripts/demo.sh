@@ -85,6 +85,50 @@ PY
 
 python3 "$here/demo-orders.py" 127.0.0.1 8000
 
+# ---- MQTT publishing (optional): a local mosquitto on a free port, publishing turned on in the demo settings
+# and turned off again when the demo ends (the port changes every time). Watch with the line printed below.
+mqtt_broker="$(command -v mosquitto || true)"
+[ -z "$mqtt_broker" ] && [ -x /usr/sbin/mosquitto ] && mqtt_broker=/usr/sbin/mosquitto
+if [ -n "$mqtt_broker" ]; then
+  mqtt_dir="$(mktemp -d)"
+  mqtt_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  printf 'persistence false\nlog_dest none\nallow_anonymous true\nlistener %s 127.0.0.1\n' "$mqtt_port" \
+    >"$mqtt_dir/mosquitto.conf"
+  "$mqtt_broker" -c "$mqtt_dir/mosquitto.conf" &
+  pids+=($!)
+  mqtt_settings() {
+    /usr/bin/python3 - "$bin/kelvane1.xml" "$@" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+
+path, enabled = sys.argv[1], sys.argv[2]
+tree = ET.parse(path)
+settings = tree.getroot().find("settings")
+mqtt = settings.find("mqtt")
+if mqtt is None:
+    mqtt = ET.SubElement(settings, "mqtt")
+mqtt.set("enabled", enabled)
+if len(sys.argv) > 3:
+    mqtt.set("host", "127.0.0.1")
+    mqtt.set("port", sys.argv[3])
+ET.indent(tree)
+tree.write(path, encoding="utf-8", xml_declaration=True)
+PY
+  }
+  mqtt_settings true "$mqtt_port"
+  mqtt_done() {
+    mqtt_settings false || true
+    rm -rf "$mqtt_dir"
+  }
+  mqtt_previous_trap="$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")"
+  trap "mqtt_done; ${mqtt_previous_trap:-true}" EXIT
+  echo "demo: MQTT broker on 127.0.0.1:$mqtt_port; watch the machine with:"
+  echo "  mosquitto_sub -h 127.0.0.1 -p $mqtt_port -v -t 'kelvane/#'"
+else
+  echo "demo: mosquitto is not installed, publishing stays off"
+fi
+# ---- end of MQTT publishing
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "demo: no display found, running under xvfb-run"
   xvfb-run -a -s "-screen 0 1600x900x24" "$bin/kelvane"

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl
   gettext python3 python3-pyftpdlib python3-openssl
+  libmosquitto-dev mosquitto mosquitto-clients
   fonts-roboto fonts-dejavu-core xvfb xauth imagemagick valgrind
 )
 

@@ -9,6 +9,7 @@
 #include "settings/SettingsManager.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -35,6 +36,7 @@ constexpr int LocaleColumnWidth = 90;
 
 constexpr int LanguageNodeData = 0;
 constexpr int ConnectionsNodeData = 1;
+constexpr int PublishingNodeData = 2;
 
 const QString TitleLineStyle = QStringLiteral("background-color: #008080; border: none;");
 const QString GradientCaptionStyle =
@@ -155,6 +157,7 @@ TSettingsFrame::TSettingsFrame(QWidget* Owner, TAPITCPEngineClient& APIEngineCli
 
     BuildLanguagePanel();
     BuildMachineSettingsPanel();
+    BuildPublishingPanel();
 
     FInUpdate = false;
     FNodeIndex = 0;
@@ -163,6 +166,7 @@ TSettingsFrame::TSettingsFrame(QWidget* Owner, TAPITCPEngineClient& APIEngineCli
     // The tree is filled by the language callback; until then the first section is the one shown.
     LanguagePanel->setVisible(true);
     MachineSettingsPanel->setVisible(false);
+    PublishingPanel->setVisible(false);
     UpdateTheme();
     UpdateSettingsEdits();
     UpdateLanguageInfo();
@@ -390,6 +394,8 @@ void TSettingsFrame::RetranslateEvent(QObject*)
     language->setData(0, Qt::UserRole, LanguageNodeData);
     auto* connections = new QTreeWidgetItem(PanelsView, {gettext(QStringLiteral("Connections"))});
     connections->setData(0, Qt::UserRole, ConnectionsNodeData);
+    auto* publishing = new QTreeWidgetItem(PanelsView, {gettext(QStringLiteral("Publishing"))});
+    publishing->setData(0, Qt::UserRole, PublishingNodeData);
     PanelsView->setCurrentItem(PanelsView->topLevelItem(FNodeIndex < 0 ? 0 : FNodeIndex));
     PanelsView->setUpdatesEnabled(true);
     FPanelsViewInUpdate = false;
@@ -415,6 +421,16 @@ void TSettingsFrame::RetranslateEvent(QObject*)
         none->setText(gettext(QStringLiteral("None")));
     for (QRadioButton* tls : {APIServerSecurityPolicyTLSv1_2Edit, FTPServerSecurityPolicyTLSv1_2Edit})
         tls->setText(gettext(QStringLiteral("Use TLS 1.2 ( Transport Layer Security )")));
+    TitlePublishingLabel->setText(gettext(QStringLiteral("Publishing")));
+    MQTTEnabledEdit->setText(gettext(QStringLiteral("Publish the machine's state to an MQTT broker")));
+    MQTTHostLabel->setText(gettext(QStringLiteral("Broker Host")));
+    MQTTPortLabel->setText(gettext(QStringLiteral("Port")));
+    MQTTUseTLSEdit->setText(gettext(QStringLiteral("Use TLS ( Transport Layer Security )")));
+    MQTTCAFileLabel->setText(gettext(QStringLiteral("CA File")));
+    MQTTUsernameLabel->setText(gettext(QStringLiteral("Username")));
+    MQTTPasswordLabel->setText(gettext(QStringLiteral("Password")));
+    MQTTTopicPrefixLabel->setText(gettext(QStringLiteral("Topic Prefix (empty: kelvane/machine name/)")));
+    MQTTRateLabel->setText(gettext(QStringLiteral("State Messages per Second (1 to 50)")));
     UpdateLanguageInfo();
     UpdateConfiguration();
 }
@@ -448,6 +464,7 @@ void TSettingsFrame::UpdateSettingsEdits()
     const bool ftpTLS = ShownPolicy(settings.FTPServerSecurityPolicy) == cnsp_sslvTLSv1_2;
     FTPServerSecurityPolicyNoneEdit->setChecked(!ftpTLS);
     FTPServerSecurityPolicyTLSv1_2Edit->setChecked(ftpTLS);
+    UpdatePublishingEdits();
     UpdateObjects();
     FInUpdate = false;
 }
@@ -505,6 +522,8 @@ void TSettingsFrame::EditExit(QObject* Sender)
         settings.FTPServerUsername = text;
     } else if (edit == FTPServerPasswordEdit) {
         settings.FTPServerPassword = text;
+    } else {
+        PublishingEditExit(edit, text);
     }
     // Accepted or not, the box shows what the model now holds.
     UpdateSettingsEdits();
@@ -536,6 +555,7 @@ void TSettingsFrame::PanelsViewChange(QTreeWidgetItem* Node)
     const int section = Node->data(0, Qt::UserRole).toInt();
     LanguagePanel->setVisible(section == LanguageNodeData);
     MachineSettingsPanel->setVisible(section == ConnectionsNodeData);
+    PublishingPanel->setVisible(section == PublishingNodeData);
 }
 
 void TSettingsFrame::LanguagesGridSelectCell(int Row)
@@ -547,4 +567,123 @@ void TSettingsFrame::LanguagesGridSelectCell(int Row)
     GNURetranslateManager->ChangeCurrentLanguage(locale);
     GNURetranslateManager->Retranslate();
     UpdateLanguageInfo();
+}
+
+// ---- publishing ----
+
+void TSettingsFrame::BuildPublishingPanel()
+{
+    PublishingPanel = new QWidget(this);
+    PublishingPanel->setObjectName(QStringLiteral("PublishingPanel"));
+    PublishingPanel->setGeometry(Margin + PanelsViewWidth + Margin, Margin, PanelWidth, PanelHeight);
+    auto* layout = new QVBoxLayout(PublishingPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QFont titleFont = font();
+    titleFont.setPointSize(12);
+    titleFont.setBold(true);
+    TitlePublishingLabel = new QLabel(PublishingPanel);
+    TitlePublishingLabel->setObjectName(QStringLiteral("TitlePublishingLabel"));
+    TitlePublishingLabel->setFont(titleFont);
+    layout->addWidget(TitlePublishingLabel);
+    auto* line = new QFrame(PublishingPanel);
+    line->setFixedHeight(2);
+    line->setStyleSheet(TitleLineStyle);
+    layout->addWidget(line);
+    layout->addSpacing(8);
+
+    const auto check = [this](const QString& Name) {
+        auto* c = new QCheckBox(PublishingPanel);
+        c->setObjectName(Name);
+        connect(c, &QCheckBox::clicked, this, [this, c](bool Checked) {
+            if (FInUpdate)
+                return;
+            (c == MQTTEnabledEdit ? SettingsManager->MQTT.Enabled : SettingsManager->MQTT.UseTLS) = Checked;
+            UpdateSettingsEdits();
+        });
+        return c;
+    };
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(2, 1);
+    int row = 0;
+    const auto field = [&](QLabel*& Label, QLineEdit*& Edit, const QString& Name, int Width) {
+        Label = new QLabel(PublishingPanel);
+        Label->setObjectName(Name + QStringLiteral("Label"));
+        Edit = new QLineEdit(PublishingPanel);
+        Edit->setObjectName(Name + QStringLiteral("Edit"));
+        Edit->setFixedWidth(Width);
+        Edit->installEventFilter(this);
+        grid->addWidget(Label, row, 0);
+        grid->addWidget(Edit, row, 1);
+        ++row;
+    };
+    MQTTEnabledEdit = check(QStringLiteral("MQTTEnabledEdit"));
+    grid->addWidget(MQTTEnabledEdit, row++, 0, 1, 3);
+    field(MQTTHostLabel, MQTTHostEdit, QStringLiteral("MQTTHost"), 220);
+    field(MQTTPortLabel, MQTTPortEdit, QStringLiteral("MQTTPort"), 100);
+    MQTTUseTLSEdit = check(QStringLiteral("MQTTUseTLSEdit"));
+    grid->addWidget(MQTTUseTLSEdit, row++, 0, 1, 3);
+    field(MQTTCAFileLabel, MQTTCAFileEdit, QStringLiteral("MQTTCAFile"), 320);
+    field(MQTTUsernameLabel, MQTTUsernameEdit, QStringLiteral("MQTTUsername"), 220);
+    field(MQTTPasswordLabel, MQTTPasswordEdit, QStringLiteral("MQTTPassword"), 220);
+    field(MQTTTopicPrefixLabel, MQTTTopicPrefixEdit, QStringLiteral("MQTTTopicPrefix"), 320);
+    field(MQTTRateLabel, MQTTRateEdit, QStringLiteral("MQTTRate"), 100);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+}
+
+void TSettingsFrame::UpdatePublishingEdits()
+{
+    const TMQTTSettings& mqtt = SettingsManager->MQTT;
+    MQTTEnabledEdit->setChecked(mqtt.Enabled);
+    MQTTHostEdit->setText(mqtt.Host);
+    MQTTPortEdit->setText(QString::number(mqtt.Port));
+    MQTTUseTLSEdit->setChecked(mqtt.UseTLS);
+    MQTTCAFileEdit->setText(mqtt.CAFile);
+    MQTTUsernameEdit->setText(mqtt.Username);
+    MQTTPasswordEdit->setText(mqtt.Password);
+    MQTTTopicPrefixEdit->setText(mqtt.TopicPrefix);
+    MQTTRateEdit->setText(QString::number(mqtt.Rate));
+    MQTTCAFileEdit->setEnabled(mqtt.UseTLS);
+    MQTTCAFileLabel->setEnabled(mqtt.UseTLS);
+}
+
+bool TSettingsFrame::PublishingEditExit(QLineEdit* Edit, const QString& Text)
+{
+    TMQTTSettings& mqtt = SettingsManager->MQTT;
+    // Topic filters in a prefix would make every message unroutable.
+    const bool prefixOk = !Text.contains(QLatin1Char('+')) && !Text.contains(QLatin1Char('#'));
+    bool numberOk = false;
+    const uint number = Text.toUInt(&numberOk);
+    bool ok = true;
+    if (Edit == MQTTHostEdit)
+        mqtt.Host = Text;
+    else if (Edit == MQTTCAFileEdit)
+        mqtt.CAFile = Text;
+    else if (Edit == MQTTUsernameEdit)
+        mqtt.Username = Text;
+    else if (Edit == MQTTPasswordEdit)
+        mqtt.Password = Text;
+    else if (Edit == MQTTPortEdit) {
+        ok = numberOk && number >= 1 && number <= 65535;
+        if (ok)
+            mqtt.Port = uint16_t(number);
+    } else if (Edit == MQTTTopicPrefixEdit) {
+        ok = prefixOk;
+        if (ok)
+            mqtt.TopicPrefix = Text;
+    } else if (Edit == MQTTRateEdit) {
+        ok = numberOk && number >= 1 && number <= 50;
+        if (ok)
+            mqtt.Rate = number;
+    }
+    if (!ok)
+        ShowErrorMessage(gettext(QStringLiteral("Invalid data format")),
+                         gettext(QStringLiteral("Press OK button to continue")),
+                         gettext(QStringLiteral("The entered value ' %s ' is not in a valid data format !"))
+                             .replace(QStringLiteral("%s"), Text),
+                         QString(), false);
+    return ok;
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -96,6 +97,26 @@ public:
     QRadioButton* FTPServerSecurityPolicyNoneEdit = nullptr;
     QRadioButton* FTPServerSecurityPolicyTLSv1_2Edit = nullptr;
 
+    // Publishing to an MQTT broker; every change restarts the publisher on the next tick.
+    QWidget* PublishingPanel = nullptr;
+    QLabel* TitlePublishingLabel = nullptr;
+    QCheckBox* MQTTEnabledEdit = nullptr;
+    QLabel* MQTTHostLabel = nullptr;
+    QLineEdit* MQTTHostEdit = nullptr;
+    QLabel* MQTTPortLabel = nullptr;
+    QLineEdit* MQTTPortEdit = nullptr;
+    QCheckBox* MQTTUseTLSEdit = nullptr;
+    QLabel* MQTTCAFileLabel = nullptr;
+    QLineEdit* MQTTCAFileEdit = nullptr;
+    QLabel* MQTTUsernameLabel = nullptr;
+    QLineEdit* MQTTUsernameEdit = nullptr;
+    QLabel* MQTTPasswordLabel = nullptr;
+    QLineEdit* MQTTPasswordEdit = nullptr;
+    QLabel* MQTTTopicPrefixLabel = nullptr;
+    QLineEdit* MQTTTopicPrefixEdit = nullptr;
+    QLabel* MQTTRateLabel = nullptr;
+    QLineEdit* MQTTRateEdit = nullptr;
+
 protected:
     void RetranslateEvent(QObject* Sender) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -103,6 +124,9 @@ protected:
 private:
     void BuildLanguagePanel();
     void BuildMachineSettingsPanel();
+    void BuildPublishingPanel();
+    void UpdatePublishingEdits();
+    bool PublishingEditExit(QLineEdit* Edit, const QString& Text);
     void BuildLanguageList();
     void SelectLanguageRow(int Row);
 

@@ -57,6 +57,8 @@ void TSettingsManager::LoadDefaults()
     FTPServerUsername = QStringLiteral("anonymous");
     FTPServerPassword.clear();
     FTPServerSecurityPolicy = cnsp_None;
+    MQTT = TMQTTSettings();
+    MQTTElementRead = false;
 }
 
 bool TSettingsManager::ReadVersion2(const IMementoPtr& Settings)
@@ -110,6 +112,8 @@ bool TSettingsManager::LoadFromMemento(const IMementoPtr& Memento)
     // No partial read survives.
     if (!ok)
         LoadDefaults();
+    else
+        ReadMQTT(Memento->GetChild(QStringLiteral("settings")));
     return ok;
 }
 
@@ -143,10 +147,81 @@ bool TSettingsManager::SaveToMemento(const IMementoPtr& Memento) const
         connections->PutString(QStringLiteral("ftp_server_password"),
                                ScrambleText(FTPServerPassword, SettingsPasswordKey));
         connections->PutCardinal(QStringLiteral("ftp_server_security_policy"), FTPServerSecurityPolicy);
-        return true;
+        return WriteMQTT(settings);
     } catch (...) {
         return false;
     }
+}
+
+// ---- publishing ----
+
+void TSettingsManager::ReadMQTT(const IMementoPtr& Settings)
+{
+    MQTT = TMQTTSettings();
+    MQTTElementRead = false;
+    try {
+        const IMementoPtr element = Settings ? Settings->GetChild(QStringLiteral("mqtt")) : IMementoPtr();
+        if (!element)
+            return;
+        MQTTElementRead = true;
+        // Missing attributes keep their defaults; a present value that does not read or fit turns publishing off.
+        TMQTTSettings read;
+        bool ok = true;
+        const auto present = [&](const QString& Name) {
+            QString text;
+            return element->GetString(Name, text);
+        };
+        const auto number = [&](const QString& Name, uint32_t Low, uint32_t High, uint32_t& Value) {
+            uint32_t n = 0;
+            if (!present(Name))
+                return;
+            if (element->GetCardinal(Name, n) && n >= Low && n <= High)
+                Value = n;
+            else
+                ok = false;
+        };
+        const auto flag = [&](const QString& Name, bool& Value) {
+            if (present(Name) && !element->GetBoolean(Name, Value))
+                ok = false;
+        };
+        uint32_t port = read.Port;
+        number(QStringLiteral("port"), 1, std::numeric_limits<uint16_t>::max(), port);
+        read.Port = uint16_t(port);
+        number(QStringLiteral("rate"), 1, 50, read.Rate);
+        flag(QStringLiteral("enabled"), read.Enabled);
+        flag(QStringLiteral("tls"), read.UseTLS);
+        element->GetString(QStringLiteral("host"), read.Host);
+        element->GetString(QStringLiteral("ca_file"), read.CAFile);
+        element->GetString(QStringLiteral("username"), read.Username);
+        QString password;
+        if (element->GetString(QStringLiteral("password"), password))
+            read.Password = UnscrambleText(password, SettingsPasswordKey);
+        element->GetString(QStringLiteral("topic_prefix"), read.TopicPrefix);
+        if (!ok)
+            read.Enabled = false;
+        MQTT = read;
+    } catch (...) {
+        MQTT = TMQTTSettings();
+    }
+}
+
+bool TSettingsManager::WriteMQTT(const IMementoPtr& Settings) const
+{
+    if (!MQTTElementRead && MQTT == TMQTTSettings())
+        return true;
+    const IMementoPtr element = Settings->CreateChild(QStringLiteral("mqtt"));
+    if (!element)
+        return false;
+    element->PutBoolean(QStringLiteral("enabled"), MQTT.Enabled);
+    element->PutString(QStringLiteral("host"), MQTT.Host);
+    element->PutCardinal(QStringLiteral("port"), MQTT.Port);
+    element->PutBoolean(QStringLiteral("tls"), MQTT.UseTLS);
+    element->PutString(QStringLiteral("ca_file"), MQTT.CAFile);
+    element->PutString(QStringLiteral("username"), MQTT.Username);
+    element->PutString(QStringLiteral("password"), ScrambleText(MQTT.Password, SettingsPasswordKey));
+    element->PutString(QStringLiteral("topic_prefix"), MQTT.TopicPrefix);
+    element->PutCardinal(QStringLiteral("rate"), MQTT.Rate);
+    return true;
 }
 
 bool LoadSettingsFile(TSettingsManager& Settings, const QString& FileName)

@@ -6,6 +6,22 @@
 #include <QString>
 #include <cstdint>
 
+// Publishing of the machine's state to a shop's MQTT broker; kept in the optional "mqtt" element.
+struct TMQTTSettings
+{
+    bool Enabled = false;
+    QString Host = QStringLiteral("127.0.0.1");
+    uint16_t Port = 1883;
+    bool UseTLS = false;
+    QString CAFile; // empty: the system's trusted authorities
+    QString Username;
+    QString Password;    // plain text in memory; scrambled in the file
+    QString TopicPrefix; // empty: "kelvane/<machine name>/"
+    uint32_t Rate = 2;   // state messages per second at most, 1 to 50
+
+    bool operator==(const TMQTTSettings&) const = default;
+};
+
 // The program's persistent configuration. Plain public fields: the settings page edits them in
 // place and readers pick them up the next time they connect or upload. The interface language
 // is not kept here; it is the current language of the translation layer.
@@ -33,7 +49,15 @@ public:
     QString FTPServerPassword; // plain text in memory; scrambled in the file
     TConnectionSecurityPolicy FTPServerSecurityPolicy = cnsp_None;
 
+    // Absent element: publishing off. Read apart from the rest, so a bad element never costs the
+    // other settings; written back whenever it was read or differs from the defaults.
+    TMQTTSettings MQTT;
+    bool MQTTElementRead = false;
+
 private:
+    void ReadMQTT(const IMementoPtr& Settings);
+    bool WriteMQTT(const IMementoPtr& Settings) const;
+
     bool ReadVersion1(const IMementoPtr& Settings);
     bool ReadVersion2(const IMementoPtr& Settings);
 };

@@ -6,6 +6,7 @@
 #include "controls/DialogUtils.h"
 #include "controls/SysUtils.h"
 #include "controls/TickCount.h"
+#include "publish/MachinePublishing.h"
 #include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsFrame.h"
 #include "settings/SettingsManager.h"
@@ -117,6 +118,7 @@ bool TDesktopView::FormCreate()
     FWorkOrderManager->LoadWorkOrders();
 
     FWorkOrderRemoteManager = std::make_unique<TWorkOrderRemoteManager>(*FWorkOrderManager, *FAPIEngineClient);
+    FPublishing = std::make_unique<TMachinePublishing>(*FAPIEngineClient, *FWorkOrderManager); // publishing
 
     FWorkOrderActiveFrame = new TWorkOrderActiveFrame(this, *FAPIEngineClient, *FWorkOrderManager);
     FWorkOrderListFrame = new TWorkOrderListFrame(this, *FAPIEngineClient, *FWorkOrderManager);
@@ -179,6 +181,7 @@ void TDesktopView::FormDestroy()
     if (FCreated)
         SaveSettingsFile(*SettingsManager, FSettingsFileName);
     // Synchroniser, store, client: each holds the next by reference.
+    FPublishing.reset(); // publishing: before the client and the store it reads
     FWorkOrderRemoteManager.reset();
     FWorkOrderManager.reset();
     FAPIEngineClient.reset();
@@ -456,6 +459,10 @@ void TDesktopView::UpdateTimerTimer()
 
     StatusBarText->setText(gettext(QStringLiteral("Connection with Machine Server")) + QStringLiteral(" : ") +
                            ConnectionStateText(FAPIServerConnectionState, FAPIEngineClient->SecurityPolicy()));
+
+    // Publishing: hand over a snapshot (at most at the publishing rate) and show the publisher's state.
+    FPublishing->Tick(*SettingsManager, FAPIServerConnectionState == apcs_Connected);
+    PublishingStatusLabel->setText(PublishingStatusText(FPublishing->Status(), FPublishing->Enabled()));
 }
 
 QString TDesktopView::StatusText() const

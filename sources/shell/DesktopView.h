@@ -24,6 +24,7 @@ class TAlarmsFrame;
 class TSettingsFrame;
 class TWorkOrderManager;
 class TWorkOrderRemoteManager;
+class TMachinePublishing;
 
 enum TActivePage : uint8_t
 {
@@ -159,4 +160,8 @@ private:
     bool FCreated = false;
     bool FDestroyed = false;
     QWidget* FPagePanels[ActivePageCount] = {};
+
+    // Publishing to an MQTT broker: fed once per tick, its state shown beside the connection text.
+    std::unique_ptr<TMachinePublishing> FPublishing;
+    QLabel* PublishingStatusLabel = nullptr;
 };

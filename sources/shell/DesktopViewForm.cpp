@@ -101,6 +101,8 @@ void TDesktopView::BuildForm()
     StatusBar->setSizeGripEnabled(false);
     StatusBarText = new QLabel(StatusBar);
     StatusBar->addWidget(StatusBarText, 1);
+    PublishingStatusLabel = new QLabel(StatusBar); // publishing
+    StatusBar->addPermanentWidget(PublishingStatusLabel);
     setStatusBar(StatusBar);
 
     UpdateTimer = new QTimer(this);

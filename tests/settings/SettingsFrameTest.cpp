@@ -337,9 +337,15 @@ TEST_F(SettingsFrameTest, DefaultEntryTakesTheEnvironmentsLanguageAndTheFileStor
 TEST_F(SettingsFrameTest, SectionTreeShowsOnePanelAndKeepsItsNodeAcrossALanguageSwitch)
 {
     auto& frame = Open();
-    ASSERT_EQ(frame.PanelsView->topLevelItemCount(), 2);
+    // Language, connections and publishing.
+    ASSERT_EQ(frame.PanelsView->topLevelItemCount(), 3);
     EXPECT_TRUE(frame.LanguagePanel->isVisibleTo(&frame));
     EXPECT_FALSE(frame.MachineSettingsPanel->isVisibleTo(&frame));
+    EXPECT_FALSE(frame.PublishingPanel->isVisibleTo(&frame));
+
+    frame.PanelsView->setCurrentItem(frame.PanelsView->topLevelItem(2));
+    EXPECT_TRUE(frame.PublishingPanel->isVisibleTo(&frame));
+    EXPECT_FALSE(frame.LanguagePanel->isVisibleTo(&frame));
 
     frame.PanelsView->setCurrentItem(frame.PanelsView->topLevelItem(1));
     EXPECT_EQ(frame.NodeIndex(), 1);
