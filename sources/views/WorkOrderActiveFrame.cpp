@@ -1,4 +1,5 @@
 #include "views/WorkOrderActiveFrame.h"
+#include "views/WorkOrderPresentation.h"
 
 #include "api/APITCPEngineClient.h"
 #include "controls/HTMLUtils.h"
@@ -42,30 +43,6 @@ QColor ShapePen(const QFrame* Shape)
     return Shape->property("PenColor").value<QColor>();
 }
 } // namespace
-
-QColor FileStateSwatchColor(int FileState)
-{
-    switch (FileState) {
-    case wofs_Open:
-        return QColor(0x62, 0xC4, 0x00);
-    case wofs_Running:
-        return QColor(0x00, 0x72, 0xE4);
-    default:
-        return Qt::white;
-    }
-}
-
-QString FileStateText(int FileState)
-{
-    switch (FileState) {
-    case wofs_Open:
-        return QStringLiteral("IS OPEN");
-    case wofs_Running:
-        return QStringLiteral("IN USE");
-    default:
-        return QStringLiteral("IS CLOSED");
-    }
-}
 
 // ---- files model ----
 
@@ -166,7 +143,7 @@ void TWorkOrderFileStateDelegate::paint(QPainter* Painter, const QStyleOptionVie
     Painter->fillRect(Option.rect, selected ? SelectedRowColor : Index.data(Qt::BackgroundRole).value<QColor>());
     const QRect swatch(Option.rect.left() + 6, Option.rect.top() + 3, 16, Option.rect.height() - 6);
     Painter->setPen(SwatchOutline);
-    Painter->setBrush(FileStateSwatchColor(state.toInt()));
+    Painter->setBrush(WorkOrderFileStateColor(state.toInt()));
     Painter->drawRect(swatch.adjusted(0, 0, -1, -1));
     // The text from left + 26 and top + 3, single line, vertically centred like the plain cells' text.
     Painter->setPen(selected ? Option.palette.color(QPalette::HighlightedText) : Option.palette.color(QPalette::Text));
@@ -174,7 +151,7 @@ void TWorkOrderFileStateDelegate::paint(QPainter* Painter, const QStyleOptionVie
     const QRect text = Option.rect.adjusted(26, 3, 0, -3);
     Painter->drawText(
         text, Qt::AlignLeft | Qt::AlignVCenter,
-        Option.fontMetrics.elidedText(gettext(FileStateText(state.toInt())), Qt::ElideRight, text.width()));
+        Option.fontMetrics.elidedText(WorkOrderFileStateText(state.toInt()), Qt::ElideRight, text.width()));
     Painter->restore();
 }
 

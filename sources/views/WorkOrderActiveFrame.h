@@ -63,10 +63,6 @@ public:
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 };
 
-// Swatch colour and English text of a file state.
-QColor FileStateSwatchColor(int FileState);
-QString FileStateText(int FileState);
-
 // Machine page: the live machine view on top, the active work order's files and notes below.
 class TWorkOrderActiveFrame : public TViewFrame
 {
