@@ -928,8 +928,34 @@ void TMachineModel::Advance(int64_t Milliseconds)
         FPosition = {0, 0, 0, 0, 0, 0};
         FState = csIdle;
     }
+    RunPeriodicAlarm(Milliseconds);
     MoveAxes(Milliseconds);
     RunProductionCycle(Milliseconds);
+}
+
+void TMachineModel::RunPeriodicAlarm(int64_t Milliseconds)
+{
+    const int64_t every = FShared.AlarmEveryMs;
+    if (every <= 0)
+        return;
+    if (FPeriodicAlarm) {
+        if (FState != csAlarm) {
+            FPeriodicAlarm = false; // reset by a command
+        } else if (FStateTime >= std::clamp<int64_t>(every / 10, 5000, 600000)) {
+            FPeriodicAlarm = false;
+            FState = csIdle;
+            FStateTime = 0;
+            FHUDMessage.clear();
+        }
+        return;
+    }
+    FAlarmClockMs += Milliseconds;
+    if (FAlarmClockMs >= every && FState != csInit && FState != csAlarm) {
+        FAlarmClockMs = 0;
+        RaiseAlarm(QStringLiteral("Axis drive fault (simulated)"));
+        FStateTime = 0;
+        FPeriodicAlarm = true;
+    }
 }
 
 void TMachineModel::MoveAxes(int64_t Milliseconds)

@@ -137,6 +137,7 @@ private:
     TOrder* NextReleasedOrder();
     bool StartProgram(const QString& FileName);
     void MoveAxes(int64_t Milliseconds);
+    void RunPeriodicAlarm(int64_t Milliseconds);
 
     int64_t NowFileTime() const;
     static QString Clock(int64_t Milliseconds);
@@ -175,4 +176,7 @@ private:
     bool FCycleRunning = false;
     bool FOrdersChanged = false;
     int64_t FMachineTime = 0;
+    // The periodic alarm of the fault knob: time since the last one, and whether the current alarm is ours.
+    int64_t FAlarmClockMs = 0;
+    bool FPeriodicAlarm = false;
 };

@@ -28,6 +28,8 @@ struct TMachineShared
     // Machine time for one run of a program file, and the pause before a completed order is archived.
     std::atomic<int> PieceTimeMs{4000};
     std::atomic<int> ArchivePauseMs{10000};
+    // Fault knob: raise an alarm every this many machine milliseconds (0: never); it clears by itself.
+    std::atomic<int64_t> AlarmEveryMs{0};
     std::atomic<bool> Verbose{false};
     std::atomic<int> ReplyDelayMs{0};
     std::atomic<bool> GarbageReplies{false};

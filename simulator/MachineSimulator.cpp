@@ -179,6 +179,11 @@ void TMachineSimulator::SetArchivePauseMs(int Milliseconds)
     FShared->ArchivePauseMs = qMax(0, Milliseconds);
 }
 
+void TMachineSimulator::SetAlarmEveryMs(int64_t Milliseconds)
+{
+    FShared->AlarmEveryMs = qMax<int64_t>(0, Milliseconds);
+}
+
 void TMachineSimulator::SetFilesFolder(const QString& Folder)
 {
     QMutexLocker Lock(&FShared->Mutex);

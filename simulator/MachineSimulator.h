@@ -63,6 +63,8 @@ public:
     // Machine time of one program run, and the pause before a completed order is archived.
     void SetPieceTimeMs(int Milliseconds);
     void SetArchivePauseMs(int Milliseconds);
+    // An alarm every so many machine milliseconds, held for a tenth of that (5 s to 10 min), then cleared.
+    void SetAlarmEveryMs(int64_t Milliseconds);
     // The folder listed by work.order.file.list and from which programs are loaded.
     void SetFilesFolder(const QString& Folder);
     // Loads work orders from File when it exists and saves every change there.

@@ -58,6 +58,10 @@ int main(int argc, char** argv)
         {QStringLiteral("state"), QStringLiteral("JSON file that keeps the work orders between runs."),
          QStringLiteral("file")},
         {QStringLiteral("simulator-mode"), QStringLiteral("Report the SIMULATOR controller state instead of IDLE.")},
+        {QStringLiteral("alarm-every"),
+         QStringLiteral("Raise an alarm every N machine minutes; it clears by itself after a tenth of that "
+                        "(at least 5 s)."),
+         QStringLiteral("minutes")},
         {QStringLiteral("reply-delay"), QStringLiteral("Fault: delay every reply by this many milliseconds."),
          QStringLiteral("ms")},
         {QStringLiteral("garbage"), QStringLiteral("Fault: answer every request with a line that is not JSON.")},
@@ -102,6 +106,15 @@ int main(int argc, char** argv)
     }
     Simulator.SetSpeed(Speed);
     Simulator.SetSimulatorMode(Parser.isSet(QStringLiteral("simulator-mode")));
+    if (Parser.isSet(QStringLiteral("alarm-every"))) {
+        bool AlarmOk = false;
+        const double AlarmMinutes = Parser.value(QStringLiteral("alarm-every")).toDouble(&AlarmOk);
+        if (!AlarmOk || AlarmMinutes <= 0) {
+            std::fprintf(stderr, "kelvane-machine: --alarm-every needs a number of minutes above 0\n");
+            return 2;
+        }
+        Simulator.SetAlarmEveryMs(static_cast<int64_t>(AlarmMinutes * 60000.0));
+    }
     QString Files = Parser.value(QStringLiteral("files"));
     if (Files.isEmpty()) {
         Files = QDir::temp().filePath(QStringLiteral("kelvane-machine-files"));

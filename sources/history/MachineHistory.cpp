@@ -16,7 +16,7 @@ void TMachineHistory::Tick(TAPITCPEngineClient& Client, bool Connected)
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
     const bool connected = Connected && Client.Active();
     // A change of connection is seen at once; the machine's own state once per sample period.
-    if (connected == FLastConnected && now >= FLastSampleMs && now - FLastSampleMs < SamplePeriodMs) {
+    if (connected == FLastConnected && now >= FLastSampleMs && now - FLastSampleMs < FSamplePeriodMs) {
         FStore.Flush(now);
         return;
     }

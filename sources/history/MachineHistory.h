@@ -10,7 +10,7 @@ class TAPITCPEngineClient;
 class TMachineHistory
 {
 public:
-    static constexpr int64_t SamplePeriodMs = 1000;
+    static constexpr int64_t DefaultSamplePeriodMs = 1000;
 
     // File name "history.sqlite" in the program folder; Message is set when history is off or was reset.
     THistoryStore::TOpenResult Open(const QString& FileName, QString& Message);
@@ -25,6 +25,9 @@ public:
     // Makes everything seen so far visible to queries.
     void FlushNow();
 
+    // Tests follow a fast simulated machine with a shorter period.
+    void SetSamplePeriodMs(int64_t Value) { FSamplePeriodMs = Value; }
+
     THistoryStore& Store() { return FStore; }
     const THistoryRecorder& Recorder() const { return FRecorder; }
 
@@ -33,4 +36,5 @@ private:
     THistoryStore FStore;
     int64_t FLastSampleMs = 0;
     bool FLastConnected = false;
+    int64_t FSamplePeriodMs = DefaultSamplePeriodMs;
 };

@@ -7,6 +7,7 @@
 #include "controls/SysUtils.h"
 #include "controls/TickCount.h"
 #include "publish/MachinePublishing.h"
+#include "history/MachineHistory.h"
 #include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsFrame.h"
 #include "settings/SettingsManager.h"
@@ -62,6 +63,23 @@ QString ConnectionStateText(TAPIServerConnectionState State, TConnectionSecurity
     }
     return gettext(QStringLiteral("UNKNOWN STATE"));
 }
+// Opens the history; when it cannot be used as it was, says so once and lets the program run on.
+void OpenMachineHistory(TMachineHistory& History, const QString& FileName)
+{
+    QString details;
+    const auto result = History.Open(FileName, details);
+    if (result == THistoryStore::hsor_Opened)
+        return;
+    const QString content =
+        result == THistoryStore::hsor_Replaced
+            ? gettext(QStringLiteral(
+                  "The machine history file was damaged: it was kept aside and a new history was started."))
+            : gettext(QStringLiteral("The machine history is off for this session. Everything else works as usual; the "
+                                     "Reports and Alarms pages stay empty."));
+    ShowErrorMessage(gettext(QStringLiteral("Machine history")), gettext(QStringLiteral("Press OK button to continue")),
+                     content, details, true);
+}
+
 } // namespace
 
 TDesktopView::TDesktopView(const QString& ProgramFolder, QWidget* Parent) : QMainWindow(Parent)
@@ -120,13 +138,17 @@ bool TDesktopView::FormCreate()
     FWorkOrderRemoteManager = std::make_unique<TWorkOrderRemoteManager>(*FWorkOrderManager, *FAPIEngineClient);
     FPublishing = std::make_unique<TMachinePublishing>(*FAPIEngineClient, *FWorkOrderManager); // publishing
 
+    // Machine history: never a reason not to start.
+    FMachineHistory = std::make_unique<TMachineHistory>();
+    OpenMachineHistory(*FMachineHistory, programFolder + QStringLiteral("history.sqlite"));
+
     FWorkOrderActiveFrame = new TWorkOrderActiveFrame(this, *FAPIEngineClient, *FWorkOrderManager);
     FWorkOrderListFrame = new TWorkOrderListFrame(this, *FAPIEngineClient, *FWorkOrderManager);
     FWorkOrderArchiveFrame = new TWorkOrderArchiveFrame(this, *FWorkOrderManager);
-    FWorkOrderReportsFrame = new TWorkOrderReportsFrame(this);
+    FWorkOrderReportsFrame = new TWorkOrderReportsFrame(this, FMachineHistory.get(), FWorkOrderManager.get());
     FFTPSendFrame = new TFTPSendFrame(this, *FAPIEngineClient);
     FFTPSendFrame->SetCertificatesPath(FAPIServerCertificatesPath);
-    FAlarmsFrame = new TAlarmsFrame(this);
+    FAlarmsFrame = new TAlarmsFrame(this, FMachineHistory.get());
     // Every page but the settings page fills its panel.
     for (int i = acpg_Machine; i < acpg_Settings; ++i) {
         TViewFrame* frame = PageFrame(TActivePage(i));
@@ -157,6 +179,7 @@ bool TDesktopView::FormCreate()
         FWorkOrderActiveFrame->WorkOrderChangesEvent(Sender, Changes);
         FWorkOrderListFrame->WorkOrderChangesEvent(Sender, Changes);
         FWorkOrderArchiveFrame->WorkOrderChangesEvent(Sender, Changes);
+        FWorkOrderReportsFrame->WorkOrderChangesEvent(Sender, Changes);
     };
 
     // The captions are set in code, so the window's language callback sets them again.
@@ -180,6 +203,9 @@ void TDesktopView::FormDestroy()
     // A failed start-up saves nothing.
     if (FCreated)
         SaveSettingsFile(*SettingsManager, FSettingsFileName);
+    if (FMachineHistory)
+        FMachineHistory->Shutdown();
+    FMachineHistory.reset();
     // Synchroniser, store, client: each holds the next by reference.
     FPublishing.reset(); // publishing: before the client and the store it reads
     FWorkOrderRemoteManager.reset();
@@ -449,6 +475,9 @@ void TDesktopView::UpdateTimerTimer()
 
     if (FAPIServerConnectionState == apcs_Connected && !FAPIEngineClient->Active())
         FAPIServerConnectionState = apcs_Error;
+
+    if (FMachineHistory)
+        FMachineHistory->Tick(*FAPIEngineClient, FAPIServerConnectionState == apcs_Connected);
 
     // Every tick, connected or not: the synchroniser handles the inactive client itself.
     bool changedList = false, changedData = false;

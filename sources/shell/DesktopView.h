@@ -21,6 +21,7 @@ class TWorkOrderArchiveFrame;
 class TWorkOrderReportsFrame;
 class TFTPSendFrame;
 class TAlarmsFrame;
+class TMachineHistory;
 class TSettingsFrame;
 class TWorkOrderManager;
 class TWorkOrderRemoteManager;
@@ -153,6 +154,8 @@ private:
     TWorkOrderListFrame* FWorkOrderListFrame = nullptr;
     std::unique_ptr<TWorkOrderManager> FWorkOrderManager;
     std::unique_ptr<TWorkOrderRemoteManager> FWorkOrderRemoteManager;
+    // Machine history (history.sqlite); off when the program folder cannot hold it.
+    std::unique_ptr<TMachineHistory> FMachineHistory;
     TWorkOrderReportsFrame* FWorkOrderReportsFrame = nullptr;
     QString FWorkOrdersPath;
 

@@ -11,6 +11,7 @@ if(KELVANE_GUI)
     ${CMAKE_CURRENT_LIST_DIR}/NoticeFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkOrderReportsFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AlarmsFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HistoryGrid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MachineInfoPresentation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MachineInfoFrame.cpp)
   # The list and archive pages' shared grids and their rules.

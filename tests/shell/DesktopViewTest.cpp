@@ -10,6 +10,7 @@
 #include "shell/ExeInfo.h"
 #include "support/TestPeers.h"
 #include "support/TestUtils.h"
+#include "views/AlarmsFrame.h"
 #include "views/NoticeFrame.h"
 #include "workorders/model/XMLMemento.h"
 
@@ -236,13 +237,14 @@ TEST_F(DesktopViewTest, SwitchesToItalianAndBackWhileRunning)
     auto& view = Open();
     view.show();
     view.ViewAlarmsAction->trigger();
-    auto* alarms = static_cast<TNoticeFrame*>(view.PageFrame(acpg_Alarms));
+    auto* alarms = static_cast<TAlarmsFrame*>(view.PageFrame(acpg_Alarms));
 
     ChangeApplicationLanguage(QStringLiteral("it"));
     GNURetranslateManager->Retranslate();
     view.UpdateTimerTimer();
     EXPECT_EQ(view.StatusText(), QStringLiteral("Connessione con il server della macchina : DISCONNESSO"));
-    EXPECT_TRUE(alarms->ViewNoticeLabel->HTMLText().contains(QStringLiteral("FUNZIONALITÀ NON ANCORA SUPPORTATA")));
+    EXPECT_TRUE(
+        alarms->ViewNoticeLabel->HTMLText().contains(QStringLiteral("NESSUNA FERMATA OSSERVATA IN QUESTO PERIODO")));
     EXPECT_EQ(view.ViewSettingsAction->text(), QStringLiteral("Impostazioni"));
     EXPECT_EQ(view.ViewSettingsButton->Caption(), QStringLiteral("Impostazioni"));
     EXPECT_TRUE(WaitFor([&] { return view.ConnectionAction->text() == QStringLiteral("Connetti"); }, 1000));
@@ -251,7 +253,7 @@ TEST_F(DesktopViewTest, SwitchesToItalianAndBackWhileRunning)
     GNURetranslateManager->Retranslate();
     view.UpdateTimerTimer();
     EXPECT_EQ(view.StatusText(), QStringLiteral("Connection with Machine Server : DISCONNECTED"));
-    EXPECT_TRUE(alarms->ViewNoticeLabel->HTMLText().contains(QStringLiteral("FUNCTIONALITY NOT YET SUPPORTED")));
+    EXPECT_TRUE(alarms->ViewNoticeLabel->HTMLText().contains(QStringLiteral("NO STOP PERIOD OBSERVED IN THIS PERIOD")));
     EXPECT_EQ(view.ViewSettingsButton->Caption(), QStringLiteral("Settings"));
 }
 

@@ -10,3 +10,7 @@ kelvane_add_test(test_views GUI
 
 kelvane_add_test(work_order_edit_presentation_test CORE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkOrderEditPresentationTest.cpp)
+
+kelvane_add_test(history_pages_test GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HistoryPagesTest.cpp
+  LIBS kelvane_simulator)
