@@ -19,6 +19,7 @@ need kelvane_bench_workorders
 need kelvane_bench_sync
 need kelvane_bench_machine_page
 need kelvane_bench_ftp_upload
+need kelvane_bench_history
 
 echo "== machine round trip: TAPITCPEngineClient against a bare socket"
 "$BIN/kelvane_bench_api"
@@ -69,6 +70,10 @@ echo
 
 echo "== machine page: one polling tick against the same requests on a bare socket"
 QT_QPA_PLATFORM=offscreen "$BIN/kelvane_bench_machine_page" 300
+echo
+
+echo "== machine history: polling tick with history on and off; report query over a year of history"
+"$BIN/kelvane_bench_history" --benchmark_color=false
 echo
 
 echo "== FTP upload: 100 MB through the upload worker against curl -T, same local pyftpdlib"

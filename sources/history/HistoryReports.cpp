@@ -18,21 +18,26 @@ QList<THistoryDayUsage> AccumulateDays(const THistoryIntervals& Intervals, const
     days.resize(DayBounds.size() - 1);
     for (qsizetype i = 0; i + 1 < DayBounds.size(); ++i)
         days[i].DayStartMs = DayBounds[i];
-    for (const THistoryInterval& interval : Intervals) {
-        if (interval.EndMs <= interval.StartMs)
-            continue;
-        const THistoryCategory category = HistoryCategoryOf(interval.State);
-        // First day whose end lies after the interval's start.
-        auto it = std::upper_bound(DayBounds.begin(), DayBounds.end(), interval.StartMs);
-        qsizetype day = qMax<qsizetype>(0, (it - DayBounds.begin()) - 1);
-        for (; day + 1 < DayBounds.size() && DayBounds[day] < interval.EndMs; ++day) {
-            const int64_t from = qMax(interval.StartMs, DayBounds[day]);
-            const int64_t to = qMin(interval.EndMs, DayBounds[day + 1]);
-            if (to > from)
-                days[day].Ms[category] += to - from;
-        }
-    }
+    for (const THistoryInterval& interval : Intervals)
+        AccumulateInterval(days, DayBounds, interval.StartMs, interval.EndMs, interval.State);
     return days;
+}
+
+void AccumulateInterval(QList<THistoryDayUsage>& Days, const QList<int64_t>& DayBounds, int64_t StartMs, int64_t EndMs,
+                        int32_t State)
+{
+    if (EndMs <= StartMs || DayBounds.size() != Days.size() + 1)
+        return;
+    const THistoryCategory category = HistoryCategoryOf(State);
+    // The day holding the start; earlier starts begin at the first day.
+    auto it = std::upper_bound(DayBounds.begin(), DayBounds.end(), StartMs);
+    qsizetype day = qMax<qsizetype>(0, (it - DayBounds.begin()) - 1);
+    for (; day + 1 < DayBounds.size() && DayBounds[day] < EndMs; ++day) {
+        const int64_t from = qMax(StartMs, DayBounds[day]);
+        const int64_t to = qMin(EndMs, DayBounds[day + 1]);
+        if (to > from)
+            Days[day].Ms[category] += to - from;
+    }
 }
 
 QList<int64_t> LocalDayBounds(int64_t FromMs, int64_t ToMs)

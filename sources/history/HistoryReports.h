@@ -20,6 +20,9 @@ struct THistoryDayUsage
 
 // Splits the intervals over the days bounded by DayBounds (N + 1 ascending boundaries give N days).
 QList<THistoryDayUsage> AccumulateDays(const THistoryIntervals& Intervals, const QList<int64_t>& DayBounds);
+// Adds one interval to days made by AccumulateDays over the same bounds.
+void AccumulateInterval(QList<THistoryDayUsage>& Days, const QList<int64_t>& DayBounds, int64_t StartMs, int64_t EndMs,
+                        int32_t State);
 // Local-time midnights from the day of FromMs to the day after ToMs' day (inclusive range of days).
 QList<int64_t> LocalDayBounds(int64_t FromMs, int64_t ToMs);
 

@@ -1,5 +1,7 @@
 #include "history/HistoryStore.h"
 
+#include "history/HistoryReports.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,9 @@ const char* const MigrationSteps[] = {
     "state INTEGER NOT NULL, order_code TEXT NOT NULL DEFAULT '', file_name TEXT NOT NULL DEFAULT '', "
     "spindle INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX intervals_end ON intervals (end_ms);",
+    // Reports read only times and states: a covering index spares them the table.
+    "CREATE INDEX intervals_span ON intervals (end_ms, start_ms, state);"
+    "DROP INDEX intervals_end;",
 };
 static_assert(std::size(MigrationSteps) == THistoryStore::SchemaVersion);
 
@@ -76,13 +81,16 @@ bool THistoryStore::OpenConnection(const QString& FileName, QString& Error)
                 query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0 &&
                 Exec(query, QStringLiteral("PRAGMA synchronous=NORMAL"), Error) &&
                 Exec(query, QStringLiteral("PRAGMA quick_check"), Error) && query.next()) {
-                if (query.value(0).toString() == QStringLiteral("ok")) {
+                const QString check = query.value(0).toString();
+                // An open statement would lock the schema against the migration.
+                query.finish();
+                if (check == QStringLiteral("ok")) {
                     FConnection = name;
                     if (Migrate(Error))
                         return true;
                     FConnection.clear();
                 } else {
-                    Error = query.value(0).toString();
+                    Error = check;
                 }
             } else if (Error.isEmpty()) {
                 Error = QStringLiteral("journal mode WAL refused");
@@ -100,6 +108,7 @@ bool THistoryStore::Migrate(QString& Error)
     if (!Exec(query, QStringLiteral("PRAGMA user_version"), Error) || !query.next())
         return false;
     const int version = query.value(0).toInt();
+    query.finish();
     if (version > SchemaVersion) {
         Error = QStringLiteral("written by a newer program (schema %1)").arg(version);
         return false;
@@ -274,6 +283,24 @@ THistoryIntervals THistoryStore::Query(int64_t FromMs, int64_t ToMs, bool StopsO
         result.append(interval);
     }
     return result;
+}
+
+QList<THistoryDayUsage> THistoryStore::DailyUsage(const QList<int64_t>& DayBounds) const
+{
+    QList<THistoryDayUsage> days = AccumulateDays({}, DayBounds);
+    if (FConnection.isEmpty() || DayBounds.size() < 2)
+        return days;
+    QSqlQuery query(QSqlDatabase::database(FConnection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT start_ms, end_ms, state FROM intervals WHERE end_ms > ? AND start_ms < ?"));
+    query.bindValue(0, qint64(DayBounds.first()));
+    query.bindValue(1, qint64(DayBounds.last()));
+    if (!query.exec())
+        return days;
+    while (query.next())
+        AccumulateInterval(days, DayBounds, query.value(0).toLongLong(), query.value(1).toLongLong(),
+                           query.value(2).toInt());
+    return days;
 }
 
 bool THistoryStore::Extent(int64_t& FirstMs, int64_t& LastMs) const

@@ -2,6 +2,8 @@
 
 #include "history/HistoryTypes.h"
 
+struct THistoryDayUsage;
+
 #include <QString>
 #include <optional>
 
@@ -20,7 +22,7 @@ public:
         hsor_Off
     };
 
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     static constexpr int64_t DefaultFlushPeriodMs = 1000;
 
     THistoryStore();
@@ -43,6 +45,8 @@ public:
 
     // Intervals overlapping [FromMs, ToMs), clipped to it; newest first when NewestFirst.
     THistoryIntervals Query(int64_t FromMs, int64_t ToMs, bool StopsOnly, bool NewestFirst) const;
+    // Time per category and day for the days bounded by DayBounds, read straight from the file.
+    QList<THistoryDayUsage> DailyUsage(const QList<int64_t>& DayBounds) const;
     // Start of the oldest and end of the newest interval; false when the history is empty.
     bool Extent(int64_t& FirstMs, int64_t& LastMs) const;
     // Bulk insert for the demo seeding and benchmarks: one transaction.

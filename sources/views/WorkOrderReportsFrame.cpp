@@ -318,12 +318,12 @@ void TWorkOrderReportsFrame::Reload()
     QList<int64_t> bounds;
     for (QDate day = FromDateEdit->date(); day <= ToDateEdit->date().addDays(1); day = day.addDays(1))
         bounds.append(day.startOfDay().toMSecsSinceEpoch());
-    THistoryIntervals intervals;
     if (FHistory && FHistory->Enabled()) {
         FHistory->FlushNow();
-        intervals = FHistory->Store().Query(from, to, false, false);
+        FDays = FHistory->Store().DailyUsage(bounds);
+    } else {
+        FDays = AccumulateDays({}, bounds);
     }
-    FDays = AccumulateDays(intervals, bounds);
     int64_t run = 0, connected = 0;
     for (const THistoryDayUsage& day : std::as_const(FDays)) {
         run += day.Ms[hcat_Run];

@@ -32,6 +32,12 @@ struct TCase
     int ClockBackwards;
 };
 
+// Cases show by name in test listings.
+void PrintTo(const TCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
 constexpr int32_t Idle = 5, Run = 8, Alarm = 4, Off = HistoryStateDisconnected;
 
 class HistoryRecorderTable : public ::testing::TestWithParam<TCase>
