@@ -231,11 +231,7 @@ TWorkOrderReportsFrame::TWorkOrderReportsFrame(QWidget* Owner, TMachineHistory* 
     bar->addWidget(ExportCSVButton);
     bar->addWidget(ExportPDFButton);
 
-    auto* chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignRight);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-    chart->setBackgroundRoundness(0);
-    UsageChartView = new QChartView(chart, this);
+    UsageChartView = new QChartView(new QChart, this);
     UsageChartView->setObjectName(QStringLiteral("UsageChartView"));
     UsageChartView->setRenderHint(QPainter::Antialiasing);
     UsageChartView->setMinimumHeight(230);
@@ -351,10 +347,15 @@ void TWorkOrderReportsFrame::Reload()
 
 void TWorkOrderReportsFrame::RebuildChart()
 {
-    QChart* chart = UsageChartView->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    // A fresh chart each time: axes taken off a live chart kept being drawn.
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setBackgroundRoundness(0);
+    chart->setTitle(gettext(QStringLiteral("Hours per day")));
+    QChart* old = UsageChartView->chart();
+    UsageChartView->setChart(chart);
+    delete old;
 
     auto* bars = new QStackedBarSeries;
     const QStringList names = CategoryNames();
@@ -372,7 +373,9 @@ void TWorkOrderReportsFrame::RebuildChart()
     availability->setName(gettext(QStringLiteral("Availability")) + QStringLiteral(" %"));
     availability->setColor(QColor(0xFF, 0x97, 0x2F));
     for (qsizetype i = 0; i < FDays.size(); ++i) {
-        days.append(QDateTime::fromMSecsSinceEpoch(FDays[i].DayStartMs).toString(QStringLiteral("dd/MM")));
+        // Day and month fit under two weeks of bars; a longer range shows the day of the month only.
+        days.append(QDateTime::fromMSecsSinceEpoch(FDays[i].DayStartMs)
+                        .toString(FDays.size() > 14 ? QStringLiteral("d") : QStringLiteral("dd/MM")));
         int64_t all = 0;
         for (int64_t ms : FDays[i].Ms)
             all += ms;
@@ -458,12 +461,10 @@ bool TWorkOrderReportsFrame::ExportPDF(const QString& FileName)
     y += metrics.height() + 10;
 
     // The chart as the page shows it, scaled to the page width.
-    const QSize chartSize(1000, 300);
-    const QSize oldSize = UsageChartView->size();
-    UsageChartView->resize(chartSize);
-    const int chartHeight = width * chartSize.height() / chartSize.width();
-    UsageChartView->render(&painter, QRectF(0, y, width, chartHeight), QRect(QPoint(0, 0), chartSize));
-    UsageChartView->resize(oldSize);
+    const QRect source = UsageChartView->viewport()->rect();
+    const int chartHeight = source.width() > 0 ? width * source.height() / source.width() : 0;
+    if (chartHeight > 0)
+        UsageChartView->render(&painter, QRectF(0, y, width, chartHeight), source);
     y += chartHeight + 20;
 
     // The table as filtered and sorted on the page; new pages as needed.
@@ -499,7 +500,6 @@ void TWorkOrderReportsFrame::RetranslateEvent(QObject*)
     CustomerLabel->setText(gettext(QStringLiteral("Customer")));
     ExportCSVButton->setText(gettext(QStringLiteral("Export to CSV")));
     ExportPDFButton->setText(gettext(QStringLiteral("Export to PDF")));
-    UsageChartView->chart()->setTitle(gettext(QStringLiteral("Hours per day")));
     FModel->HeadersChanged();
     RebuildChart();
     UpdateAvailabilityText();

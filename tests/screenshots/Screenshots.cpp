@@ -12,19 +12,23 @@
 #include "support/TestUtils.h"
 #include "transfer/FTPSendFrame.h"
 #include "transfer/TestFTPServer.h"
+#include "views/AlarmsFrame.h"
 #include "views/MachineInfoFrame.h"
 #include "views/WorkOrderActiveFrame.h"
 #include "views/WorkOrderEditFrame.h"
+#include "views/WorkOrderReportsFrame.h"
 #include "workorders/management/WorkOrderManager.h"
 
 #include "MachineSimulator.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -161,6 +165,76 @@ bool SaveFTPPage(TDesktopView& View, TMachineSimulator& Machine, const QString& 
     View.ViewWorkOrderListAction->trigger();
     return ok;
 }
+// The reports and alarms pages over 30 seeded days of history and a dozen archived orders, in English and Italian.
+bool SaveHistoryPages(const QString& Out)
+{
+    QTemporaryDir folder;
+    QProcess seed;
+    seed.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(KELVANE_SOURCE_DIR "/scripts/seed-history.py"), folder.path()});
+    if (!seed.waitForFinished(60000) || seed.exitCode() != 0) {
+        std::fprintf(stderr, "seed-history.py failed: %s\n", seed.readAllStandardError().constData());
+        return false;
+    }
+    {
+        // Archived orders as the archive keeps them on disk.
+        TWorkOrderManager archive;
+        archive.SetPersistentMode(wopm_Archive);
+        archive.SetWorkOrdersPath(folder.filePath(QStringLiteral("work-orders")));
+        QDir().mkpath(folder.filePath(QStringLiteral("work-orders")));
+        const char* customers[] = {"ACME", "Bolt & Nut", "Carver Srl", "Delta Tools"};
+        const char* items[] = {"BRK-12", "CVR-3", "FLG-40", "HSG-7", "PLT-6"};
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < 14; ++i) {
+            TWorkOrderData order;
+            order.OrderCode = QStringLiteral("WO-2026-%1").arg(101 + i * 2);
+            order.OrderState = wost_Archived;
+            order.CustomerCode = QLatin1String(customers[i % 4]);
+            order.ItemCode = QLatin1String(items[i % 5]);
+            order.FileData[0].FileName = QStringLiteral("part-%1.nc").arg(i);
+            order.FileData[0].RequestedPieces = uint32_t(10 + 5 * (i % 4));
+            order.FileData[0].ProducedPieces = order.FileData[0].RequestedPieces - uint32_t(i % 3);
+            order.FileData[0].DiscardedPieces = uint32_t(i % 3);
+            const QDateTime end = now.addSecs(-int64_t(i) * 2 * 24 * 3600 - 5 * 3600);
+            order.EndDateTime.SetFromQDateTime(end);
+            order.ArchivedDateTime.SetFromQDateTime(end.addSecs(600));
+            if (i % 5 != 4) {
+                order.TimeForSetup = (20 + 7 * i) * 60000;
+                order.TimeForIdle = (10 + 3 * (i % 6)) * 60000;
+                order.TimeForWork = (180 + 25 * (i % 7)) * 60000;
+                order.TimeTotal = order.TimeForSetup + order.TimeForIdle + order.TimeForWork;
+            }
+            if (i % 3 != 2) {
+                order.UseDeadlineDateTime = true;
+                order.DeadlineDateTime.SetFromQDateTime(end.addSecs(i % 4 == 1 ? -3 * 3600 - 1200 : 26 * 3600));
+            }
+            archive.AddWithWorkOrderData(order);
+        }
+    }
+    bool ok = true;
+    TDesktopView view(folder.path());
+    view.show();
+    auto* reports = static_cast<TWorkOrderReportsFrame*>(view.PageFrame(acpg_WorkOrderReports));
+    auto* alarms = static_cast<TAlarmsFrame*>(view.PageFrame(acpg_Alarms));
+    for (const QString& suffix : {QString(), QStringLiteral("-it")}) {
+        if (!suffix.isEmpty()) {
+            ChangeApplicationLanguage(QStringLiteral("it"));
+            GNURetranslateManager->Retranslate();
+        }
+        view.ViewWorkOrderReportsAction->trigger();
+        reports->FromDateEdit->setDate(QDate::currentDate().addDays(-29));
+        WaitFor([] { return false; }, 300);
+        ok &= Save(view, Out, QStringLiteral("page-reports-history") + suffix);
+        view.ViewAlarmsAction->trigger();
+        WaitFor([] { return false; }, 300);
+        ok &= Save(view, Out, QStringLiteral("page-alarms-history") + suffix);
+        reports->ExportPDF(Out + QStringLiteral("/report") + suffix + QStringLiteral(".pdf"));
+    }
+    ok &= alarms->Periods().size() > 0 && reports->Orders().size() > 0;
+    ChangeApplicationLanguage(QStringLiteral("en"));
+    GNURetranslateManager->Retranslate();
+    return ok;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,7 +259,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    bool ok = true;
+    bool ok = SaveHistoryPages(out);
     {
         TDesktopView view(programFolder.path());
         view.show();
