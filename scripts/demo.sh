@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the machine simulator on 127.0.0.1:8000 with two released orders and an FTP server (pyftpdlib) on a
 # free port serving the simulator's program folder, points the program's settings at that FTP server, then
-# starts the program; both servers stop with it. The orders are kept in <build>/demo-machine.json, the
+# starts the program; both servers stop with it. The machine raises an alarm every 5 machine minutes.
+# The orders are kept in <build>/demo-machine.json, the
 # machine's program files in <build>/demo-files.
 set -euo pipefail
 build="${1:-build}"
@@ -24,7 +25,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$bin/kelvane-machine" --bind 127.0.0.1 --port 8000 --auto-run --state "$build/demo-machine.json" --files "$files" &
+# An alarm every few machine minutes, so the alarms and reports pages have stops to show.
+# KELVANE_DEMO_HISTORY=seed fills an absent history with 30 plausible days first.
+if [ "${KELVANE_DEMO_HISTORY:-}" = "seed" ] && [ ! -e "$bin/history.sqlite" ]; then
+  /usr/bin/python3 "$here/seed-history.py" "$bin"
+fi
+"$bin/kelvane-machine" --bind 127.0.0.1 --port 8000 --auto-run --alarm-every "${KELVANE_DEMO_ALARM_EVERY:-5}" --state "$build/demo-machine.json" --files "$files" &
 pids+=($!)
 
 # Debian's pyftpdlib is only importable by the system interpreter.
