@@ -1,6 +1,7 @@
 if(KELVANE_GUI)
   kelvane_add_test(test_shell GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/DesktopViewTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ConnectionTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/DesktopHistoryTest.cpp
     LIBS kelvane_simulator)
   # The program with a scripted connect press, for the cases that need a message open in a real process.
   add_executable(kelvane-program-driver ${CMAKE_CURRENT_LIST_DIR}/ProgramDriver.cpp)
