@@ -147,11 +147,48 @@ long PeakResidentKiB()
     return -1;
 }
 
+// One load and one bare parse of the archive, without the benchmark loop: for counting
+// instructions under callgrind (--toggle-collect on these two), which a loaded machine cannot
+// disturb the way it disturbs wall time.
+[[gnu::noinline]] int CountedLoadOnce(TWorkOrderManager& Store)
+{
+    Store.LoadWorkOrders();
+    return Store.GetCountArchived();
+}
+
+[[gnu::noinline]] int CountedBareParseOnce(const std::vector<std::string>& Files)
+{
+    int Parsed = 0;
+    for (const std::string& F : Files) {
+        pugi::xml_document Doc;
+        Parsed += Doc.load_file(F.c_str(), MementoFlags) ? 1 : 0;
+    }
+    return Parsed;
+}
+
+int RunOnce()
+{
+    TArchive& A = Archive();
+    std::vector<std::string> Files;
+    for (const QString& F : A.Files)
+        Files.push_back(QFile::encodeName(F).toStdString());
+    TWorkOrderManager Store;
+    Store.SetWorkOrdersPath(A.Path);
+    Store.SetPersistentMode(wopm_Archive);
+    // Twice: the second load also frees the orders of the first, as a reload does.
+    const int Loaded = CountedLoadOnce(Store) + CountedLoadOnce(Store);
+    const int Parsed = CountedBareParseOnce(Files);
+    std::printf("loaded %d (of 2 x %d), parsed %d\n", Loaded, OrderCount, Parsed);
+    return Loaded == 2 * OrderCount && Parsed == OrderCount ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication App(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == "--once")
+        return RunOnce();
     std::vector<char*> Arguments(argv, argv + argc);
     std::string Interleave = "--benchmark_enable_random_interleaving=true";
     Arguments.insert(Arguments.begin() + 1, Interleave.data());

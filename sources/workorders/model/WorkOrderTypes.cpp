@@ -52,16 +52,6 @@ void PutTime(const IMementoPtr& Node, const QString& Name, int64_t Value)
         Node->PutInt64(Name + QStringLiteral("_64"), Value);
 }
 
-bool GetTime(const IMementoPtr& Node, const QString& Name, int64_t& Value)
-{
-    if (!Node->GetInt64(Name, Value))
-        return false;
-    int64_t Exact = 0;
-    if (Node->GetInt64(Name + QStringLiteral("_64"), Exact))
-        Value = Exact;
-    return true;
-}
-
 } // namespace
 
 bool TWorkOrderFileData::IsEqualTo(const TWorkOrderFileData& Data) const
@@ -322,62 +312,83 @@ bool TWorkOrder::SaveToFile(const QString& FileName)
     }
 }
 
-bool TWorkOrder::LoadFromFile(const QString& FileName)
-{
-    Clear();
-    bool Ok = false;
-    try {
-        IMementoPtr Document = CreateMementoFromFile(FileName);
-        Ok =
-            !Document.isNull() && Document->GetName() == QStringLiteral("work_order_root") && LoadFromMemento(Document);
-    } catch (...) {
-        Ok = false;
-    }
-    if (!Ok)
-        Clear();
-    return Ok;
-}
-
 namespace {
 
-// Reads an order into Data; false at the first missing or unreadable value.
-bool ReadWorkOrder(const IMementoPtr& Memento, TWorkOrderData& Data)
+// The memento's reads with ASCII names, for mementos other than XML ones: the same walk as the
+// direct reader of an XML tree.
+class TMementoReader
 {
-    if (Memento.isNull())
+public:
+    explicit TMementoReader(IMementoPtr Memento) : FMemento(std::move(Memento)) {}
+
+    bool IsNull() const { return FMemento.isNull(); }
+    TMementoReader GetChild(const char* Name) const { return TMementoReader(FMemento->GetChild(Text(Name))); }
+    template <typename TVisit> bool ForEachChild(const char* Name, TVisit&& Visit) const
+    {
+        const IMementoArray Children = FMemento->GetChildren(Text(Name));
+        for (const IMementoPtr& Child : Children) {
+            TMementoReader Reader(Child);
+            if (!Visit(Reader))
+                return false;
+        }
+        return true;
+    }
+    bool GetBoolean(const char* Name, bool& Value) { return FMemento->GetBoolean(Text(Name), Value); }
+    bool GetCardinal(const char* Name, uint32_t& Value) { return FMemento->GetCardinal(Text(Name), Value); }
+    bool GetInt64(const char* Name, int64_t& Value) { return FMemento->GetInt64(Text(Name), Value); }
+    bool GetInteger(const char* Name, int32_t& Value) { return FMemento->GetInteger(Text(Name), Value); }
+    bool GetString(const char* Name, QString& Value) { return FMemento->GetString(Text(Name), Value); }
+    bool GetTextData(QString& Value) const { return FMemento->GetTextData(Value); }
+
+private:
+    static QString Text(const char* Name) { return QString::fromLatin1(Name); }
+
+    IMementoPtr FMemento;
+};
+
+template <typename TReader> bool GetTime(TReader& Node, const char* Name, const char* ExactName, int64_t& Value)
+{
+    if (!Node.GetInt64(Name, Value))
         return false;
-    IMementoPtr WorkOrder = Memento->GetChild(QStringLiteral("work_order"));
-    if (WorkOrder.isNull())
+    int64_t Exact = 0;
+    if (Node.GetInt64(ExactName, Exact))
+        Value = Exact;
+    return true;
+}
+
+// Reads an order into Data; false at the first missing or unreadable value.
+template <typename TReader> bool ReadWorkOrder(const TReader& Memento, TWorkOrderData& Data)
+{
+    if (Memento.IsNull())
+        return false;
+    TReader WorkOrder = Memento.GetChild("work_order");
+    if (WorkOrder.IsNull())
         return false;
     int32_t Version = 0;
-    if (!WorkOrder->GetInteger(QStringLiteral("version"), Version) || Version != WorkOrderFileVersion)
+    if (!WorkOrder.GetInteger("version", Version) || Version != WorkOrderFileVersion)
         return false;
-    IMementoPtr DataNode = WorkOrder->GetChild(QStringLiteral("data"));
-    if (DataNode.isNull())
+    TReader DataNode = WorkOrder.GetChild("data");
+    if (DataNode.IsNull())
         return false;
 
     uint32_t State = 0;
     uint32_t Priority = 0;
     int64_t Creation = 0, Deadline = 0, Reception = 0, Acceptance = 0, Begin = 0, End = 0, Archived = 0;
-    const bool Ok = DataNode->GetCardinal(QStringLiteral("revision_number"), Data.RevisionNumber) &&
-                    DataNode->GetCardinal(QStringLiteral("order_state"), State) &&
-                    DataNode->GetBoolean(QStringLiteral("order_locked"), Data.OrderLocked) &&
-                    DataNode->GetCardinal(QStringLiteral("order_priority"), Priority) &&
-                    DataNode->GetString(QStringLiteral("job_order_code"), Data.JobOrderCode) &&
-                    DataNode->GetString(QStringLiteral("customer_code"), Data.CustomerCode) &&
-                    DataNode->GetString(QStringLiteral("item_code"), Data.ItemCode) &&
-                    DataNode->GetString(QStringLiteral("material_code"), Data.MaterialCode) &&
-                    DataNode->GetBoolean(QStringLiteral("use_deadline_datetime"), Data.UseDeadlineDateTime) &&
-                    DataNode->GetInt64(QStringLiteral("creation_datetime"), Creation) &&
-                    DataNode->GetInt64(QStringLiteral("deadline_datetime"), Deadline) &&
-                    DataNode->GetInt64(QStringLiteral("reception_datetime"), Reception) &&
-                    DataNode->GetInt64(QStringLiteral("acceptance_datetime"), Acceptance) &&
-                    DataNode->GetInt64(QStringLiteral("begin_datetime"), Begin) &&
-                    DataNode->GetInt64(QStringLiteral("end_datetime"), End) &&
-                    DataNode->GetInt64(QStringLiteral("archived_datetime"), Archived) &&
-                    GetTime(DataNode, QStringLiteral("time_for_setup"), Data.TimeForSetup) &&
-                    GetTime(DataNode, QStringLiteral("time_for_idle"), Data.TimeForIdle) &&
-                    GetTime(DataNode, QStringLiteral("time_for_work"), Data.TimeForWork) &&
-                    GetTime(DataNode, QStringLiteral("time_total"), Data.TimeTotal);
+    const bool Ok =
+        DataNode.GetCardinal("revision_number", Data.RevisionNumber) && DataNode.GetCardinal("order_state", State) &&
+        DataNode.GetBoolean("order_locked", Data.OrderLocked) && DataNode.GetCardinal("order_priority", Priority) &&
+        DataNode.GetString("job_order_code", Data.JobOrderCode) &&
+        DataNode.GetString("customer_code", Data.CustomerCode) && DataNode.GetString("item_code", Data.ItemCode) &&
+        DataNode.GetString("material_code", Data.MaterialCode) &&
+        DataNode.GetBoolean("use_deadline_datetime", Data.UseDeadlineDateTime) &&
+        DataNode.GetInt64("creation_datetime", Creation) && DataNode.GetInt64("deadline_datetime", Deadline) &&
+        DataNode.GetInt64("reception_datetime", Reception) && DataNode.GetInt64("acceptance_datetime", Acceptance) &&
+        DataNode.GetInt64("begin_datetime", Begin) && DataNode.GetInt64("end_datetime", End) &&
+        DataNode.GetInt64("archived_datetime", Archived) &&
+        GetTime(DataNode, "time_for_setup", "time_for_setup_64", Data.TimeForSetup) &&
+        GetTime(DataNode, "time_for_idle", "time_for_idle_64", Data.TimeForIdle) &&
+        GetTime(DataNode, "time_for_work", "time_for_work_64", Data.TimeForWork) &&
+        GetTime(DataNode, "time_total", "time_total_64", Data.TimeTotal);
     if (!Ok)
         return false;
     // The low byte is the ordinal; out-of-range priorities are kept as stored.
@@ -392,29 +403,31 @@ bool ReadWorkOrder(const IMementoPtr& Memento, TWorkOrderData& Data)
     Data.ArchivedDateTime.AsInt64 = Archived;
 
     // The code is the owner's business (the folder name), and file states never survive a reload.
-    const IMementoArray Files = DataNode->GetChildren(QStringLiteral("file"));
-    for (const IMementoPtr& FileNode : Files) {
+    const bool FilesRead = DataNode.ForEachChild("file", [&Data](TReader& FileNode) {
         int32_t Id = 0;
-        if (!FileNode->GetInteger(QStringLiteral("id"), Id))
+        if (!FileNode.GetInteger("id", Id))
             return false;
         if (Id < 0 || Id >= WorkOrderFileDataCount)
-            continue;
+            return true;
         TWorkOrderFileData File;
-        if (!FileNode->GetString(QStringLiteral("file_name"), File.FileName) ||
-            !FileNode->GetCardinal(QStringLiteral("pieces_per_file"), File.PiecesPerFile) ||
-            !FileNode->GetCardinal(QStringLiteral("requested_pieces"), File.RequestedPieces) ||
-            !FileNode->GetCardinal(QStringLiteral("produced_pieces"), File.ProducedPieces) ||
-            !FileNode->GetCardinal(QStringLiteral("discarded_pieces"), File.DiscardedPieces))
+        if (!FileNode.GetString("file_name", File.FileName) ||
+            !FileNode.GetCardinal("pieces_per_file", File.PiecesPerFile) ||
+            !FileNode.GetCardinal("requested_pieces", File.RequestedPieces) ||
+            !FileNode.GetCardinal("produced_pieces", File.ProducedPieces) ||
+            !FileNode.GetCardinal("discarded_pieces", File.DiscardedPieces))
             return false;
         File.FileState = wofs_Closed;
         Data.FileData[Id] = File;
-    }
-
-    IMementoPtr OrderNotes = DataNode->GetChild(QStringLiteral("order_notes"));
-    if (OrderNotes.isNull() || !OrderNotes->GetTextData(Data.OrderNotes))
+        return true;
+    });
+    if (!FilesRead)
         return false;
-    IMementoPtr OperatorNotes = DataNode->GetChild(QStringLiteral("operator_notes"));
-    if (OperatorNotes.isNull() || !OperatorNotes->GetTextData(Data.OperatorNotes))
+
+    TReader OrderNotes = DataNode.GetChild("order_notes");
+    if (OrderNotes.IsNull() || !OrderNotes.GetTextData(Data.OrderNotes))
+        return false;
+    TReader OperatorNotes = DataNode.GetChild("operator_notes");
+    if (OperatorNotes.IsNull() || !OperatorNotes.GetTextData(Data.OperatorNotes))
         return false;
 
     switch (Data.OrderState) {
@@ -435,25 +448,30 @@ bool ReadWorkOrder(const IMementoPtr& Memento, TWorkOrderData& Data)
         return false;
     }
 
-    IMementoPtr Logs = WorkOrder->GetChild(QStringLiteral("logs"));
-    if (Logs.isNull())
+    TReader Logs = WorkOrder.GetChild("logs");
+    if (Logs.IsNull())
         return false;
-    const IMementoArray LogNodes = Logs->GetChildren(QStringLiteral("log"));
-    Data.LogItems.reserve(LogNodes.size());
-    for (const IMementoPtr& LogNode : LogNodes) {
+    return Logs.ForEachChild("log", [&Data](TReader& LogNode) {
         TWorkOrderLogItem Item;
         int32_t LogID = 0;
         int64_t LogDateTime = 0;
-        if (!LogNode->GetInteger(QStringLiteral("log_id"), LogID) ||
-            !LogNode->GetInt64(QStringLiteral("log_datetime"), LogDateTime) ||
-            !LogNode->GetString(QStringLiteral("log_info_1"), Item.LogInfo1) ||
-            !LogNode->GetString(QStringLiteral("log_info_2"), Item.LogInfo2))
+        if (!LogNode.GetInteger("log_id", LogID) || !LogNode.GetInt64("log_datetime", LogDateTime) ||
+            !LogNode.GetString("log_info_1", Item.LogInfo1) || !LogNode.GetString("log_info_2", Item.LogInfo2))
             return false;
         Item.LogID = TWorkOrderLogID(uint8_t(LogID));
         Item.LogDateTime.AsInt64 = LogDateTime;
         Data.LogItems.append(Item);
-    }
-    return true;
+        return true;
+    });
+}
+
+// An XML memento is read straight on its tree: no handle per element and no name conversion per value.
+bool ReadWorkOrder(const IMementoPtr& Memento, TWorkOrderData& Data)
+{
+    const TXMLElementReader Tree = TXMLElementReader::Of(Memento);
+    if (!Tree.IsNull())
+        return ReadWorkOrder(Tree, Data);
+    return !Memento.isNull() && ReadWorkOrder(TMementoReader(Memento), Data);
 }
 
 } // namespace
@@ -464,6 +482,23 @@ bool TWorkOrder::LoadFromMemento(const IMementoPtr& Memento)
     bool Ok = false;
     try {
         Ok = ReadWorkOrder(Memento, Data);
+    } catch (...) {
+        Ok = false;
+    }
+    if (!Ok)
+        Clear();
+    return Ok;
+}
+
+bool TWorkOrder::LoadFromFile(const QString& FileName)
+{
+    Clear();
+    bool Ok = false;
+    try {
+        IMementoPtr Document = CreateMementoFromFile(FileName);
+        // Read here rather than through LoadFromMemento: the record was cleared just above.
+        Ok = !Document.isNull() && Document->GetName() == QStringLiteral("work_order_root") &&
+             ReadWorkOrder(Document, Data);
     } catch (...) {
         Ok = false;
     }

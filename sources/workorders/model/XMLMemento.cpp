@@ -554,69 +554,59 @@ IMementoArray TXMLMemento::SelectChildren(const QString& XPath) const
     return result;
 }
 
-pugi::xml_attribute TXMLMemento::FindAttribute(const char* Name, uint32_t Hash) const
+pugi::xml_attribute TXMLAttributeCursor::Find(const pugi::xml_node& Element, const char* Name, uint32_t Hash)
 {
     const uint64_t bit = uint64_t(1) << (Hash & 63);
-    uint64_t& passedNames = FPassedNames[(Hash >> 6) & 3];
+    uint64_t& passedNames = PassedNames[(Hash >> 6) & 3];
     // Maybe among the attributes already passed: the plain search finds the first of them.
     if (passedNames & bit)
-        return FElement.attribute(Name);
-    pugi::xml_attribute attribute = FPassed ? FPassed.next_attribute() : FElement.first_attribute();
+        return Element.attribute(Name);
+    pugi::xml_attribute attribute = Passed ? Passed.next_attribute() : Element.first_attribute();
     for (; attribute; attribute = attribute.next_attribute()) {
         const char* name = attribute.name();
         if (std::strcmp(name, Name) == 0) {
             passedNames |= bit;
-            FPassed = attribute;
+            Passed = attribute;
             return attribute;
         }
         const uint32_t hash = NameHash(name);
-        FPassedNames[(hash >> 6) & 3] |= uint64_t(1) << (hash & 63);
-        FPassed = attribute;
+        PassedNames[(hash >> 6) & 3] |= uint64_t(1) << (hash & 63);
+        Passed = attribute;
     }
     return {};
 }
 
-void TXMLMemento::ForgetPassedAttributes()
+void TXMLAttributeCursor::Forget()
 {
-    FPassed = pugi::xml_attribute();
-    std::fill(std::begin(FPassedNames), std::end(FPassedNames), 0);
+    Passed = pugi::xml_attribute();
+    std::fill(std::begin(PassedNames), std::end(PassedNames), 0);
 }
 
-const char* TXMLMemento::RawValue(const QString& Name) const
-{
-    if (FElement.type() != pugi::node_element)
-        return nullptr;
-    const TUtf8Name name(Name);
-    const pugi::xml_attribute attribute = FindAttribute(name.Data(), name.Hash());
-    return attribute ? attribute.value() : nullptr;
-}
+namespace {
 
 // Numbers are parsed straight from the stored bytes; only text holding "&#" takes the decoding
 // route of GetString.
-bool TXMLMemento::ValueBytes(const QString& Name, std::string_view& Text, QByteArray& Storage) const
+template <typename TRead, typename TValue> bool ReadNumber(const char* Raw, TRead Read, TValue& Value)
 {
     try {
-        const char* raw = RawValue(Name);
-        if (!raw)
+        if (!Raw)
             return false;
-        Text = raw;
-        if (!HasCharacterReferences(Text))
-            return true;
-        Storage = DecodeCharacterReferences(QString::fromUtf8(raw)).toUtf8();
-        Text = std::string_view(Storage.constData(), size_t(Storage.size()));
-        return true;
+        std::string_view text(Raw);
+        if (!HasCharacterReferences(text))
+            return Read(text, Value);
+        const QByteArray storage = DecodeCharacterReferences(QString::fromUtf8(Raw)).toUtf8();
+        return Read(std::string_view(storage.constData(), size_t(storage.size())), Value);
     } catch (...) {
         return false;
     }
 }
 
-bool TXMLMemento::GetString(const QString& Name, QString& Value) const
+bool ReadString(const char* Raw, QString& Value)
 {
     try {
-        const char* raw = RawValue(Name);
-        if (!raw)
+        if (!Raw)
             return false;
-        const std::string_view text(raw);
+        const std::string_view text(Raw);
         QString stored = QString::fromUtf8(text.data(), qsizetype(text.size()));
         if (HasCharacterReferences(text))
             stored = DecodeCharacterReferences(stored);
@@ -627,73 +617,13 @@ bool TXMLMemento::GetString(const QString& Name, QString& Value) const
     }
 }
 
-bool TXMLMemento::GetBoolean(const QString& Name, bool& Value) const
-{
-    std::string_view text;
-    QByteArray storage;
-    return ValueBytes(Name, text, storage) && ReadBoolean(text, Value);
-}
-
-bool TXMLMemento::GetCardinal(const QString& Name, uint32_t& Value) const
-{
-    std::string_view text;
-    QByteArray storage;
-    return ValueBytes(Name, text, storage) && ReadCardinal(text, Value);
-}
-
-bool TXMLMemento::GetHex(const QString& Name, int32_t& Value) const
-{
-    std::string_view text;
-    QByteArray storage;
-    return ValueBytes(Name, text, storage) && ReadHex(text, Value);
-}
-
-bool TXMLMemento::GetDateTime(const QString& Name, TDateTime& Value) const
-{
-    return GetDouble(Name, Value);
-}
-
-bool TXMLMemento::GetDouble(const QString& Name, double& Value) const
-{
-    std::string_view text;
-    QByteArray storage;
-    return ValueBytes(Name, text, storage) && ReadDouble(text, Value);
-}
-
-bool TXMLMemento::GetByte(const QString& Name, uint8_t& Value) const
-{
-    std::string_view text;
-    QByteArray storage;
-    return ValueBytes(Name, text, storage) && ReadByte(text, Value);
-}
-
-bool TXMLMemento::GetGUID(const QString& Name, QUuid& Value) const
-{
-    QString text;
-    return GetString(Name, text) && ReadGUID(text, Value);
-}
-
-bool TXMLMemento::GetInt64(const QString& Name, int64_t& Value) const
-{
-    std::string_view text;
-    QByteArray storage;
-    return ValueBytes(Name, text, storage) && ReadInt64(text, Value);
-}
-
-bool TXMLMemento::GetInteger(const QString& Name, int32_t& Value) const
-{
-    std::string_view text;
-    QByteArray storage;
-    return ValueBytes(Name, text, storage) && ReadInteger(text, Value);
-}
-
-bool TXMLMemento::GetTextData(QString& Value) const
+bool ReadTextData(const pugi::xml_node& Element, QString& Value)
 {
     try {
-        if (!FElement)
+        if (!Element)
             return false;
         const pugi::xml_node node =
-            FElement.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_pcdata; });
+            Element.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_pcdata; });
         const std::string_view stored(node.value());
         QString text = QString::fromUtf8(stored.data(), qsizetype(stored.size()));
         if (HasCharacterReferences(stored))
@@ -720,6 +650,119 @@ bool TXMLMemento::GetTextData(QString& Value) const
     }
 }
 
+pugi::xml_node NextNamed(pugi::xml_node Node, const char* Name)
+{
+    for (; Node; Node = Node.next_sibling()) {
+        if (std::strcmp(NodeName(Node), Name) == 0)
+            return Node;
+    }
+    return Node;
+}
+
+} // namespace
+
+void TXMLMemento::ForgetPassedAttributes()
+{
+    FCursor.Forget();
+}
+
+const char* TXMLMemento::RawValue(const QString& Name) const
+{
+    if (FElement.type() != pugi::node_element)
+        return nullptr;
+    const TUtf8Name name(Name);
+    const pugi::xml_attribute attribute = FCursor.Find(FElement, name.Data(), name.Hash());
+    return attribute ? attribute.value() : nullptr;
+}
+
+bool TXMLMemento::GetString(const QString& Name, QString& Value) const
+{
+    try {
+        return ReadString(RawValue(Name), Value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TXMLMemento::GetBoolean(const QString& Name, bool& Value) const
+{
+    try {
+        return ReadNumber(RawValue(Name), ReadBoolean, Value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TXMLMemento::GetCardinal(const QString& Name, uint32_t& Value) const
+{
+    try {
+        return ReadNumber(RawValue(Name), ReadCardinal, Value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TXMLMemento::GetHex(const QString& Name, int32_t& Value) const
+{
+    try {
+        return ReadNumber(RawValue(Name), ReadHex, Value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TXMLMemento::GetDateTime(const QString& Name, TDateTime& Value) const
+{
+    return GetDouble(Name, Value);
+}
+
+bool TXMLMemento::GetDouble(const QString& Name, double& Value) const
+{
+    try {
+        return ReadNumber(RawValue(Name), ReadDouble, Value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TXMLMemento::GetByte(const QString& Name, uint8_t& Value) const
+{
+    try {
+        return ReadNumber(RawValue(Name), ReadByte, Value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TXMLMemento::GetGUID(const QString& Name, QUuid& Value) const
+{
+    QString text;
+    return GetString(Name, text) && ReadGUID(text, Value);
+}
+
+bool TXMLMemento::GetInt64(const QString& Name, int64_t& Value) const
+{
+    try {
+        return ReadNumber(RawValue(Name), ReadInt64, Value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TXMLMemento::GetInteger(const QString& Name, int32_t& Value) const
+{
+    try {
+        return ReadNumber(RawValue(Name), ReadInteger, Value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TXMLMemento::GetTextData(QString& Value) const
+{
+    return ReadTextData(FElement, Value);
+}
+
 QString TXMLMemento::GetName() const
 {
     return FElement ? QString::fromUtf8(NodeName(FElement)) : QString();
@@ -743,7 +786,7 @@ void TXMLMemento::PutBytes(const QString& Name, std::string_view Value)
     if (!IsXMLName(Name))
         throw EMementoError("invalid attribute name");
     const TUtf8Name name(Name);
-    pugi::xml_attribute attribute = FindAttribute(name.Data(), name.Hash());
+    pugi::xml_attribute attribute = FCursor.Find(FElement, name.Data(), name.Hash());
     if (!attribute)
         attribute = FElement.append_attribute(name.Data());
     if (!attribute || !attribute.set_value(Value.data(), Value.size()))
@@ -992,6 +1035,60 @@ IMementoPtr CreateMementoFromFile(const QString& FileName)
     } catch (...) {
         return {};
     }
+}
+
+TXMLElementReader TXMLElementReader::Of(const IMementoPtr& Memento)
+{
+    const auto* memento = dynamic_cast<const TXMLMemento*>(Memento.data());
+    return memento ? TXMLElementReader(memento->FElement) : TXMLElementReader();
+}
+
+TXMLElementReader TXMLElementReader::GetChild(const char* Name) const
+{
+    return TXMLElementReader(NextNamed(FElement.first_child(), Name));
+}
+
+TXMLElementReader TXMLElementReader::GetNextSibling(const char* Name) const
+{
+    return TXMLElementReader(NextNamed(FElement.next_sibling(), Name));
+}
+
+const char* TXMLElementReader::RawValue(const char* Name)
+{
+    if (FElement.type() != pugi::node_element)
+        return nullptr;
+    const pugi::xml_attribute attribute = FCursor.Find(FElement, Name, NameHash(Name));
+    return attribute ? attribute.value() : nullptr;
+}
+
+bool TXMLElementReader::GetBoolean(const char* Name, bool& Value)
+{
+    return ReadNumber(RawValue(Name), ReadBoolean, Value);
+}
+
+bool TXMLElementReader::GetCardinal(const char* Name, uint32_t& Value)
+{
+    return ReadNumber(RawValue(Name), ReadCardinal, Value);
+}
+
+bool TXMLElementReader::GetInt64(const char* Name, int64_t& Value)
+{
+    return ReadNumber(RawValue(Name), ReadInt64, Value);
+}
+
+bool TXMLElementReader::GetInteger(const char* Name, int32_t& Value)
+{
+    return ReadNumber(RawValue(Name), ReadInteger, Value);
+}
+
+bool TXMLElementReader::GetString(const char* Name, QString& Value)
+{
+    return ReadString(RawValue(Name), Value);
+}
+
+bool TXMLElementReader::GetTextData(QString& Value) const
+{
+    return ReadTextData(FElement, Value);
 }
 
 IPersistablePtr AsPersistable(const IMementoPtr& Memento)

@@ -16,6 +16,61 @@ struct TXMLDocument;
 // ten deep; the limit keeps every walk over a tree, and the indented output, small.
 constexpr int MaxMementoDepth = 256;
 
+// Where earlier lookups of one element's values got to. Values are mostly read back in the order
+// they were written. Passed is the last attribute earlier lookups went past, and PassedNames has one
+// bit for the name of each attribute up to it: a name without its bit is not among them, so its
+// search starts after Passed; another name is searched from the first attribute, which finds the
+// first of a name given twice. Attributes are only ever appended, which keeps both right.
+struct TXMLAttributeCursor
+{
+    pugi::xml_attribute Find(const pugi::xml_node& Element, const char* Name, uint32_t Hash);
+    void Forget();
+
+    pugi::xml_attribute Passed;
+    uint64_t PassedNames[4] = {};
+};
+
+// Reads one element's values and walks its children straight on the tree, with the results of the
+// memento's Get operations but without a handle per element: loading an archive reads about a hundred
+// values from each of thousands of files. Names are plain ASCII. It does not keep the document alive,
+// so it is only used while a memento on that document is held.
+class TXMLElementReader
+{
+public:
+    TXMLElementReader() = default;
+    explicit TXMLElementReader(const pugi::xml_node& Element) : FElement(Element) {}
+    // The node behind an XML memento; a null reader for a null memento or any other kind.
+    static TXMLElementReader Of(const IMementoPtr& Memento);
+
+    bool IsNull() const { return !FElement; }
+    // As IMemento::GetChild, and the next sibling of the same name after this node.
+    TXMLElementReader GetChild(const char* Name) const;
+    TXMLElementReader GetNextSibling(const char* Name) const;
+    // Visit(TXMLElementReader&) for every direct child named Name in document order; false as soon as
+    // a visit gives false.
+    template <typename TVisit> bool ForEachChild(const char* Name, TVisit&& Visit) const
+    {
+        for (TXMLElementReader child = GetChild(Name); !child.IsNull(); child = child.GetNextSibling(Name)) {
+            if (!Visit(child))
+                return false;
+        }
+        return true;
+    }
+
+    bool GetBoolean(const char* Name, bool& Value);
+    bool GetCardinal(const char* Name, uint32_t& Value);
+    bool GetInt64(const char* Name, int64_t& Value);
+    bool GetInteger(const char* Name, int32_t& Value);
+    bool GetString(const char* Name, QString& Value);
+    bool GetTextData(QString& Value) const;
+
+private:
+    const char* RawValue(const char* Name);
+
+    pugi::xml_node FElement;
+    TXMLAttributeCursor FCursor;
+};
+
 // A memento on a pugixml document. It holds only a reference to its document and to its node;
 // navigation hands out new mementos on the same document, which lives while any of them does.
 class TXMLMemento final : public IMemento, public IPersistable
@@ -74,10 +129,8 @@ private:
     friend IMementoPtr CreateMementoFromFile(const QString& FileName);
 
     IMementoPtr MakeMemento(const pugi::xml_node& Node) const;
-    pugi::xml_attribute FindAttribute(const char* Name, uint32_t Hash) const;
     void ForgetPassedAttributes();
     const char* RawValue(const QString& Name) const;
-    bool ValueBytes(const QString& Name, std::string_view& Text, QByteArray& Storage) const;
     void PutBytes(const QString& Name, std::string_view Value);
     bool TakeTree(std::shared_ptr<pugi::xml_document> Tree);
     bool OutputText(TXMLMementoFormat Format, QByteArray& Utf8) const;
@@ -88,13 +141,9 @@ private:
     // the old one keep it alive instead of pointing into freed nodes.
     std::shared_ptr<pugi::xml_document> FTree;
     pugi::xml_node FElement; // empty after a failed load
-    // Values are mostly read back in the order they were written. FPassed is the last attribute
-    // earlier lookups went past, and FPassedNames has one bit for the name of each attribute up
-    // to it: a name without its bit is not among them, so its search starts after FPassed;
-    // another name is searched from the first attribute, which finds the first of a name given
-    // twice. Attributes are only ever appended, which keeps both right.
-    mutable pugi::xml_attribute FPassed;
-    mutable uint64_t FPassedNames[4] = {};
+    mutable TXMLAttributeCursor FCursor;
+
+    friend class TXMLElementReader;
 };
 
 // A new document with the declaration for version 1.0 / utf-8 and an element RootName as its
