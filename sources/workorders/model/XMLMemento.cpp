@@ -561,17 +561,21 @@ pugi::xml_attribute TXMLAttributeCursor::Find(const pugi::xml_node& Element, con
     // Maybe among the attributes already passed: the plain search finds the first of them.
     if (passedNames & bit)
         return Element.attribute(Name);
+    // The names gone past count only once the name is found: a miss (an optional value) leaves the
+    // cursor where it was, or every later lookup would have to start from the first attribute.
+    uint64_t names[4];
+    std::copy(std::begin(PassedNames), std::end(PassedNames), names);
     pugi::xml_attribute attribute = Passed ? Passed.next_attribute() : Element.first_attribute();
     for (; attribute; attribute = attribute.next_attribute()) {
         const char* name = attribute.name();
-        if (std::strcmp(name, Name) == 0) {
+        if (name[0] == Name[0] && std::strcmp(name, Name) == 0) {
+            std::copy(std::begin(names), std::end(names), PassedNames);
             passedNames |= bit;
             Passed = attribute;
             return attribute;
         }
         const uint32_t hash = NameHash(name);
-        PassedNames[(hash >> 6) & 3] |= uint64_t(1) << (hash & 63);
-        Passed = attribute;
+        names[(hash >> 6) & 3] |= uint64_t(1) << (hash & 63);
     }
     return {};
 }
@@ -653,7 +657,9 @@ bool ReadTextData(const pugi::xml_node& Element, QString& Value)
 pugi::xml_node NextNamed(pugi::xml_node Node, const char* Name)
 {
     for (; Node; Node = Node.next_sibling()) {
-        if (std::strcmp(NodeName(Node), Name) == 0)
+        // The first byte turns away the whitespace text between elements without a call.
+        const char* name = NodeName(Node);
+        if (name[0] == Name[0] && std::strcmp(name, Name) == 0)
             return Node;
     }
     return Node;
