@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -147,22 +149,37 @@ void TWorkOrderManager::EndUpdate()
 
 namespace {
 
-// Sub-folder names in file-system order. The entry type comes with the listing itself, so a large
-// archive is not stat-ed twice.
+// Sub-folder names in file-system order. The entry type mostly comes with the listing itself, so a
+// large archive is not stat-ed entry by entry; links and file systems that give no type are asked, and
+// a link counts by what it points to. An error part way through gives no names at all.
 QStringList SubFolderNames(const QString& Path)
 {
     QStringList Names;
-    std::error_code Error;
-    std::filesystem::directory_iterator It(std::filesystem::path(QFile::encodeName(Path).toStdString()), Error);
-    if (Error)
+    const QByteArray Folder = QFile::encodeName(Path);
+    DIR* Dir = opendir(Folder.constData());
+    if (Dir == nullptr)
         return Names;
-    for (const std::filesystem::directory_iterator End; It != End; It.increment(Error)) {
-        if (Error)
-            return {};
-        std::error_code TypeError;
-        if (It->is_directory(TypeError))
-            Names.append(QFile::decodeName(QByteArray::fromStdString(It->path().filename().native())));
+    const int Fd = dirfd(Dir);
+    for (;;) {
+        errno = 0;
+        const dirent* Entry = readdir(Dir);
+        if (Entry == nullptr) {
+            if (errno != 0)
+                Names.clear();
+            break;
+        }
+        const char* Name = Entry->d_name;
+        if (Name[0] == '.' && (Name[1] == '\0' || (Name[1] == '.' && Name[2] == '\0')))
+            continue;
+        bool IsFolder = Entry->d_type == DT_DIR;
+        if (Entry->d_type == DT_LNK || Entry->d_type == DT_UNKNOWN) {
+            struct stat Status;
+            IsFolder = fstatat(Fd, Name, &Status, 0) == 0 && S_ISDIR(Status.st_mode);
+        }
+        if (IsFolder)
+            Names.append(QFile::decodeName(Name));
     }
+    closedir(Dir);
     return Names;
 }
 
@@ -184,7 +201,9 @@ bool TWorkOrderManager::LoadWorkOrders()
                 continue;
             auto Order = std::make_unique<TWorkOrder>();
             // A missing file or one that does not load is skipped, and stays on disk untouched.
-            if (!Order->LoadFromFile(GetWorkOrderFileName(Code)))
+            // The folder is the code's own folder name (FolderNameToOrderCode gives a code only then), so
+            // the file name is made from it without encoding the code again.
+            if (!Order->LoadFromFile(FWorkOrdersPath + Folder + u'/' + Folder + QStringLiteral(".xml")))
                 continue;
             // The folder name (decoded) wins over whatever code the file holds.
             Order->Data.OrderCode = Code;

@@ -563,19 +563,19 @@ pugi::xml_attribute TXMLAttributeCursor::Find(const pugi::xml_node& Element, con
         return Element.attribute(Name);
     // The names gone past count only once the name is found: a miss (an optional value) leaves the
     // cursor where it was, or every later lookup would have to start from the first attribute.
-    uint64_t names[4];
-    std::copy(std::begin(PassedNames), std::end(PassedNames), names);
+    uint64_t goneBy[4] = {};
     pugi::xml_attribute attribute = Passed ? Passed.next_attribute() : Element.first_attribute();
     for (; attribute; attribute = attribute.next_attribute()) {
         const char* name = attribute.name();
         if (name[0] == Name[0] && std::strcmp(name, Name) == 0) {
-            std::copy(std::begin(names), std::end(names), PassedNames);
+            for (int i = 0; i < 4; ++i)
+                PassedNames[i] |= goneBy[i];
             passedNames |= bit;
             Passed = attribute;
             return attribute;
         }
         const uint32_t hash = NameHash(name);
-        names[(hash >> 6) & 3] |= uint64_t(1) << (hash & 63);
+        goneBy[(hash >> 6) & 3] |= uint64_t(1) << (hash & 63);
     }
     return {};
 }
