@@ -563,9 +563,20 @@ pugi::xml_attribute TXMLAttributeCursor::Find(const pugi::xml_node& Element, con
         return Element.attribute(Name);
     // The names gone past count only once the name is found: a miss (an optional value) leaves the
     // cursor where it was, or every later lookup would have to start from the first attribute.
-    uint64_t goneBy[4] = {};
     pugi::xml_attribute attribute = Passed ? Passed.next_attribute() : Element.first_attribute();
-    for (; attribute; attribute = attribute.next_attribute()) {
+    if (!attribute)
+        return {};
+    // The usual case, values read in the order they were written: the very next one.
+    const char* next = attribute.name();
+    if (next[0] == Name[0] && std::strcmp(next, Name) == 0) {
+        passedNames |= bit;
+        Passed = attribute;
+        return attribute;
+    }
+    uint64_t goneBy[4] = {};
+    const uint32_t nextHash = NameHash(next);
+    goneBy[(nextHash >> 6) & 3] |= uint64_t(1) << (nextHash & 63);
+    for (attribute = attribute.next_attribute(); attribute; attribute = attribute.next_attribute()) {
         const char* name = attribute.name();
         if (name[0] == Name[0] && std::strcmp(name, Name) == 0) {
             for (int i = 0; i < 4; ++i)
