@@ -54,6 +54,77 @@ TWorkOrderData FullRecord()
     return D;
 }
 
+// A memento of another kind: forwards to an XML one, so loading cannot take the direct route on
+// the XML tree and goes through the interface.
+class TForwardingMemento final : public IMemento
+{
+public:
+    static IMementoPtr Wrap(const IMementoPtr& Inner)
+    {
+        return Inner ? IMementoPtr(new TForwardingMemento(Inner)) : IMementoPtr();
+    }
+
+    IMementoPtr CreateChild(const QString& Name) override { return Wrap(FInner->CreateChild(Name)); }
+    IMementoPtr GetOrCreateChild(const QString& Name) override { return Wrap(FInner->GetOrCreateChild(Name)); }
+    IMementoPtr GetChild(const QString& Name) const override { return Wrap(FInner->GetChild(Name)); }
+    IMementoArray GetChildren(const QString& Name) const override { return WrapAll(FInner->GetChildren(Name)); }
+    IMementoPtr SelectChild(const QString& XPath) const override { return Wrap(FInner->SelectChild(XPath)); }
+    IMementoArray SelectChildren(const QString& XPath) const override { return WrapAll(FInner->SelectChildren(XPath)); }
+    bool GetBoolean(const QString& Name, bool& Value) const override { return FInner->GetBoolean(Name, Value); }
+    bool GetCardinal(const QString& Name, uint32_t& Value) const override { return FInner->GetCardinal(Name, Value); }
+    bool GetHex(const QString& Name, int32_t& Value) const override { return FInner->GetHex(Name, Value); }
+    bool GetDateTime(const QString& Name, TDateTime& Value) const override { return FInner->GetDateTime(Name, Value); }
+    bool GetDouble(const QString& Name, double& Value) const override { return FInner->GetDouble(Name, Value); }
+    bool GetByte(const QString& Name, uint8_t& Value) const override { return FInner->GetByte(Name, Value); }
+    bool GetGUID(const QString& Name, QUuid& Value) const override { return FInner->GetGUID(Name, Value); }
+    bool GetInt64(const QString& Name, int64_t& Value) const override { return FInner->GetInt64(Name, Value); }
+    bool GetInteger(const QString& Name, int32_t& Value) const override { return FInner->GetInteger(Name, Value); }
+    bool GetString(const QString& Name, QString& Value) const override { return FInner->GetString(Name, Value); }
+    bool GetTextData(QString& Value) const override { return FInner->GetTextData(Value); }
+    QString GetName() const override { return FInner->GetName(); }
+    IMementoPtr GetParent() const override { return Wrap(FInner->GetParent()); }
+    IMementoPtr GetCopy() const override { return Wrap(FInner->GetCopy()); }
+    void PutBoolean(const QString& Name, bool Value) override { FInner->PutBoolean(Name, Value); }
+    void PutCardinal(const QString& Name, uint32_t Value) override { FInner->PutCardinal(Name, Value); }
+    void PutHex(const QString& Name, int32_t Value) override { FInner->PutHex(Name, Value); }
+    void PutDateTime(const QString& Name, TDateTime Value) override { FInner->PutDateTime(Name, Value); }
+    void PutDouble(const QString& Name, double Value) override { FInner->PutDouble(Name, Value); }
+    void PutByte(const QString& Name, uint8_t Value) override { FInner->PutByte(Name, Value); }
+    void PutGUID(const QString& Name, const QUuid& Value) override { FInner->PutGUID(Name, Value); }
+    void PutInt64(const QString& Name, int64_t Value) override { FInner->PutInt64(Name, Value); }
+    void PutInteger(const QString& Name, int32_t Value) override { FInner->PutInteger(Name, Value); }
+    void PutString(const QString& Name, const QString& Value) override { FInner->PutString(Name, Value); }
+    void PutTextData(const QString& Value) override { FInner->PutTextData(Value); }
+
+private:
+    explicit TForwardingMemento(IMementoPtr Inner) : FInner(std::move(Inner)) {}
+    static IMementoArray WrapAll(const IMementoArray& Inner)
+    {
+        IMementoArray Result;
+        for (const IMementoPtr& M : Inner)
+            Result.append(Wrap(M));
+        return Result;
+    }
+
+    IMementoPtr FInner;
+};
+
+// Loads Doc through the XML memento and through the forwarding one; both must agree on the outcome
+// and on every field.
+void ExpectBothRoutesAgree(const IMementoPtr& Doc, bool ExpectLoaded)
+{
+    TWorkOrder Direct;
+    TWorkOrder Forwarded;
+    Direct.Data = FullRecord();
+    Forwarded.Data = FullRecord();
+    EXPECT_EQ(Direct.LoadFromMemento(Doc), ExpectLoaded);
+    EXPECT_EQ(Forwarded.LoadFromMemento(TForwardingMemento::Wrap(Doc)), ExpectLoaded);
+    // A cleared record is stamped with the time of clearing.
+    if (!ExpectLoaded)
+        Forwarded.Data.CreationDateTime = Direct.Data.CreationDateTime;
+    EXPECT_TRUE(Forwarded.Data.IsEqualTo(Direct.Data));
+}
+
 TEST(WorkOrderDataTest, InitialValues)
 {
     TWorkOrderData D;
@@ -217,6 +288,19 @@ TEST(WorkOrderFileTest, TotalsBeyond32BitsSurviveAndStayReadableAsIntegers)
     }
 }
 
+TEST(WorkOrderFileTest, AnotherKindOfMementoLoadsAlike)
+{
+    for (const int64_t Total : {int64_t(5), int64_t(2592000000)}) {
+        TWorkOrder Saved;
+        Saved.Data = FullRecord();
+        Saved.Data.TimeTotal = Total;
+        IMementoPtr Doc = CreateMementoDocument(QStringLiteral("work_order_root"));
+        ASSERT_TRUE(Saved.SaveToMemento(Doc));
+        ExpectBothRoutesAgree(Doc, true);
+    }
+    ExpectBothRoutesAgree(IMementoPtr(), false);
+}
+
 // A valid file to take apart.
 QByteArray ValidFile()
 {
@@ -271,6 +355,17 @@ TEST_P(WorkOrderBadFileTest, DoesNotLoadAndLeavesTheOrderInitial)
     EXPECT_TRUE(Order.Data.LogItems.isEmpty());
     EXPECT_TRUE(Order.Data.CustomerCode.isEmpty());
     EXPECT_EQ(Order.Data.FileData[0].RequestedPieces, 1u);
+}
+
+TEST_P(WorkOrderBadFileTest, AnotherKindOfMementoRefusesItAlike)
+{
+    QTemporaryDir Dir;
+    const QString FileName = Dir.filePath(QStringLiteral("wo.xml"));
+    ASSERT_TRUE(WriteAll(FileName, GetParam().Make(ValidFile())));
+    IMementoPtr Doc = CreateMementoFromFile(FileName);
+    // A document under another root name is refused by the file load only.
+    const bool Loads = Doc && Doc->GetName() != QStringLiteral("work_order_root");
+    ExpectBothRoutesAgree(Doc, Loads);
 }
 
 TEST_P(WorkOrderBadFileTest, ArchiveLoadSkipsItKeepsItAndLoadsTheRest)

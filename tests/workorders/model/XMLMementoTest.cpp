@@ -280,6 +280,40 @@ TEST(MementoStringTest, ValuesReadInAnyOrderFindTheFirstOfAName)
     EXPECT_EQ(value, "2");
 }
 
+TEST(MementoStringTest, DirectReaderFindsWhatTheMementoFinds)
+{
+    // The reader that loading uses walks the tree itself; in every order of reading (misses
+    // included) it must give what the memento gives.
+    IMementoPtr root = TXMLMemento::CreateFromString(QStringLiteral(
+        "<r><e a=\"1\" b=\"2\" skipped=\"s\" c=\"&#x9;3\" b=\"dup\" d=\"-4\"/><!--e--><f/><e a=\"9\"/>x<e/></r>"));
+    ASSERT_TRUE(root);
+    const char* const reads[] = {"a", "b", "c", "b", "x", "d", "a", "d", "x", "skipped", "c", "d_64", "d"};
+    TXMLElementReader reader = TXMLElementReader::Of(root).GetChild("e");
+    IMementoPtr memento = root->GetChild(QStringLiteral("e"));
+    ASSERT_FALSE(reader.IsNull());
+    for (const char* name : reads) {
+        QString fromReader, fromMemento;
+        int32_t numberFromReader = 7, numberFromMemento = 7;
+        EXPECT_EQ(reader.GetString(name, fromReader), memento->GetString(QString::fromLatin1(name), fromMemento))
+            << name;
+        EXPECT_EQ(fromReader, fromMemento) << name;
+        EXPECT_EQ(reader.GetInteger(name, numberFromReader),
+                  memento->GetInteger(QString::fromLatin1(name), numberFromMemento))
+            << name;
+        EXPECT_EQ(numberFromReader, numberFromMemento) << name;
+    }
+    // Children by name in document order, text and comments never matching.
+    QStringList as;
+    EXPECT_TRUE(TXMLElementReader::Of(root).ForEachChild("e", [&as](TXMLElementReader& e) {
+        QString a;
+        as.append(e.GetString("a", a) ? a : QStringLiteral("-"));
+        return true;
+    }));
+    EXPECT_EQ(as, QStringList({QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("-")}));
+    EXPECT_TRUE(TXMLElementReader::Of(root).GetChild("missing").IsNull());
+    EXPECT_TRUE(TXMLElementReader::Of(IMementoPtr()).IsNull());
+}
+
 // --- Navigation ---
 
 TEST(MementoNavigationTest, ChildLookupWalksDirectChildrenInDocumentOrder)
