@@ -1,5 +1,6 @@
 // The machine history's cost: a polling tick with the history on against the same tick with it off, in one run;
 // and the report query (day split included) over one year of history for a 30-day range and for the year.
+#include "api/APIMachineSample.h"
 #include "api/APITCPEngineClient.h"
 #include "history/HistoryReports.h"
 #include "history/MachineHistory.h"
@@ -29,6 +30,7 @@ struct TTickRig
     QTemporaryDir Dir;
     TMachineSimulator Machine;
     TAPITCPEngineClient Client;
+    TAPIMachineSample Sample{Client};
     TWorkOrderManager Store;
     std::unique_ptr<TWorkOrderRemoteManager> Sync;
     TMachineHistory History;
@@ -61,7 +63,7 @@ void Tick(benchmark::State& State, bool WithHistory)
     for (auto _ : State) {
         Rig->Sync->UpdateWorkOrderManager(ChangedList, ChangedData);
         if (WithHistory)
-            Rig->History.Tick(Rig->Client, true);
+            Rig->History.Tick(Rig->Sample, true);
     }
 }
 void TickHistoryOff(benchmark::State& State)

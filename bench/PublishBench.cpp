@@ -1,6 +1,7 @@
 // Publishing to MQTT: what the polling tick pays with publishing off and on (in the same run), the cost of one
 // snapshot hand-off, and 50 publishers (one connection each) against one local mosquitto.
 #include "MedianReporter.h"
+#include "api/APIMachineSample.h"
 
 #include "publish/LocalBroker.h"
 #include "publish/MachinePublishing.h"
@@ -50,7 +51,8 @@ TSettingsManager Settings(bool Enabled)
 void Tick(benchmark::State& State, bool Enabled)
 {
     TAPITCPEngineClient client;
-    TMachinePublishing publishing(client, *Store);
+    TAPIMachineSample sample(client);
+    TMachinePublishing publishing(sample, *Store);
     const TSettingsManager settings = Settings(Enabled);
     publishing.Tick(settings, false);
     for (auto _ : State)

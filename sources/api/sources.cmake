@@ -4,6 +4,7 @@ target_sources(kelvane_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/APITypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/APIJSONReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/APIVersion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/APIMachineSample.cpp
   ${CMAKE_CURRENT_LIST_DIR}/APITCPEngineClient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/APIClientQueries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/APIClientCommands.cpp)

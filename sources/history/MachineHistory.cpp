@@ -1,5 +1,6 @@
 #include "history/MachineHistory.h"
 
+#include "api/APIMachineSample.h"
 #include "api/APITCPEngineClient.h"
 
 #include <QDateTime>
@@ -9,12 +10,12 @@ THistoryStore::TOpenResult TMachineHistory::Open(const QString& FileName, QStrin
     return FStore.Open(FileName, Message);
 }
 
-void TMachineHistory::Tick(TAPITCPEngineClient& Client, bool Connected)
+void TMachineHistory::Tick(TAPIMachineSample& Machine, bool Connected)
 {
     if (!FStore.IsOpen())
         return;
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
-    const bool connected = Connected && Client.Active();
+    const bool connected = Connected && Machine.Client().Active();
     // A change of connection is seen at once; the machine's own state once per sample period.
     if (connected == FLastConnected && now >= FLastSampleMs && now - FLastSampleMs < FSamplePeriodMs) {
         FStore.Flush(now);
@@ -25,8 +26,8 @@ void TMachineHistory::Tick(TAPITCPEngineClient& Client, bool Connected)
     THistorySnapshot snapshot;
     snapshot.Connected = connected;
     if (connected) {
-        const TAPICNCInfo cnc = Client.GetCNCInfo();
-        const TAPIWorkInfo work = Client.GetWorkInfo();
+        const TAPICNCInfo& cnc = Machine.CNCInfo(FSamplePeriodMs);
+        const TAPIWorkInfo& work = Machine.WorkInfo(FSamplePeriodMs);
         // A reply that timed out tells nothing: keep what was seen before.
         if (!cnc.HasData || !work.HasData) {
             FStore.Flush(now);

@@ -3,7 +3,7 @@
 #include "history/HistoryRecorder.h"
 #include "history/HistoryStore.h"
 
-class TAPITCPEngineClient;
+class TAPIMachineSample;
 
 // The program's machine history: samples the machine at most once per sample period from the polling
 // tick, records the changes and hands them to the store, which commits at most once per second.
@@ -17,7 +17,7 @@ public:
     bool Enabled() const { return FStore.IsOpen(); }
 
     // One call per polling tick. Connected: the program counts itself connected.
-    void Tick(TAPITCPEngineClient& Client, bool Connected);
+    void Tick(TAPIMachineSample& Machine, bool Connected);
     // The recording path without the machine, for tests and benchmarks.
     void Feed(const THistorySnapshot& Snapshot, int64_t NowMs);
     // Program exit: the running interval ends now and everything is committed.

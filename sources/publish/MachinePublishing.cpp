@@ -1,5 +1,6 @@
 #include "publish/MachinePublishing.h"
 
+#include "api/APIMachineSample.h"
 #include "api/APITCPEngineClient.h"
 #include "settings/GNUGetTextUtils.h"
 #include "settings/SettingsManager.h"
@@ -7,8 +8,8 @@
 
 #include <QDateTime>
 
-TMachinePublishing::TMachinePublishing(TAPITCPEngineClient& Client, const TWorkOrderManager& Store)
-    : FClient(Client), FStore(Store)
+TMachinePublishing::TMachinePublishing(TAPIMachineSample& Machine, const TWorkOrderManager& Store)
+    : FMachine(Machine), FStore(Store)
 {}
 
 TMachinePublishing::~TMachinePublishing() = default;
@@ -110,16 +111,13 @@ void TMachinePublishing::Tick(const TSettingsManager& Settings, bool MachineConn
     if (FSinceSnapshot.isValid() && FSinceSnapshot.elapsed() < period)
         return;
     FSinceSnapshot.start();
-    const bool online = MachineConnected && FClient.Active();
-    TAPICNCInfo cnc;
-    TAPIAxesInfo axes;
-    TAPIWorkInfo work;
-    if (online) {
-        cnc = FClient.GetCNCInfo();
-        axes = FClient.GetAxesInfo();
-        work = FClient.GetWorkInfo();
+    const bool online = MachineConnected && FMachine.Client().Active();
+    if (!online) {
+        FPublisher->Submit(MakeSnapshot({}, {}, {}, FStore, false, QDateTime::currentMSecsSinceEpoch()));
+        return;
     }
-    FPublisher->Submit(MakeSnapshot(cnc, axes, work, FStore, online, QDateTime::currentMSecsSinceEpoch()));
+    FPublisher->Submit(MakeSnapshot(FMachine.CNCInfo(period), FMachine.AxesInfo(period), FMachine.WorkInfo(period),
+                                    FStore, true, QDateTime::currentMSecsSinceEpoch()));
 }
 
 TPublishStatus TMachinePublishing::Status() const

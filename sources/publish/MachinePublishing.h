@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <memory>
 
-class TAPITCPEngineClient;
+class TAPIMachineSample;
 class TWorkOrderManager;
 class TSettingsManager;
 struct TMQTTSettings;
@@ -17,7 +17,7 @@ struct TMQTTSettings;
 class TMachinePublishing
 {
 public:
-    TMachinePublishing(TAPITCPEngineClient& Client, const TWorkOrderManager& Store);
+    TMachinePublishing(TAPIMachineSample& Machine, const TWorkOrderManager& Store);
     ~TMachinePublishing();
 
     void Tick(const TSettingsManager& Settings, bool MachineConnected);
@@ -29,7 +29,7 @@ public:
                                          const TWorkOrderManager& Store, bool MachineConnected, int64_t NowMs);
 
 private:
-    TAPITCPEngineClient& FClient;
+    TAPIMachineSample& FMachine;
     const TWorkOrderManager& FStore;
     std::unique_ptr<TMQTTPublisher> FPublisher;
     std::unique_ptr<TMQTTSettings> FApplied;

@@ -1,5 +1,6 @@
 #include "shell/DesktopView.h"
 
+#include "api/APIMachineSample.h"
 #include "api/APITCPEngineClient.h"
 #include "api/APIVersion.h"
 #include "controls/AggButtons.h"
@@ -136,7 +137,8 @@ bool TDesktopView::FormCreate()
     FWorkOrderManager->LoadWorkOrders();
 
     FWorkOrderRemoteManager = std::make_unique<TWorkOrderRemoteManager>(*FWorkOrderManager, *FAPIEngineClient);
-    FPublishing = std::make_unique<TMachinePublishing>(*FAPIEngineClient, *FWorkOrderManager); // publishing
+    FMachineSample = std::make_unique<TAPIMachineSample>(*FAPIEngineClient);
+    FPublishing = std::make_unique<TMachinePublishing>(*FMachineSample, *FWorkOrderManager); // publishing
 
     // Machine history: never a reason not to start.
     FMachineHistory = std::make_unique<TMachineHistory>();
@@ -208,6 +210,7 @@ void TDesktopView::FormDestroy()
     FMachineHistory.reset();
     // Synchroniser, store, client: each holds the next by reference.
     FPublishing.reset(); // publishing: before the client and the store it reads
+    FMachineSample.reset();
     FWorkOrderRemoteManager.reset();
     FWorkOrderManager.reset();
     FAPIEngineClient.reset();
@@ -477,7 +480,7 @@ void TDesktopView::UpdateTimerTimer()
         FAPIServerConnectionState = apcs_Error;
 
     if (FMachineHistory)
-        FMachineHistory->Tick(*FAPIEngineClient, FAPIServerConnectionState == apcs_Connected);
+        FMachineHistory->Tick(*FMachineSample, FAPIServerConnectionState == apcs_Connected);
 
     // Every tick, connected or not: the synchroniser handles the inactive client itself.
     bool changedList = false, changedData = false;

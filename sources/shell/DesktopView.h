@@ -21,6 +21,7 @@ class TWorkOrderArchiveFrame;
 class TWorkOrderReportsFrame;
 class TFTPSendFrame;
 class TAlarmsFrame;
+class TAPIMachineSample;
 class TMachineHistory;
 class TSettingsFrame;
 class TWorkOrderManager;
@@ -155,6 +156,8 @@ private:
     std::unique_ptr<TWorkOrderManager> FWorkOrderManager;
     std::unique_ptr<TWorkOrderRemoteManager> FWorkOrderRemoteManager;
     // Machine history (history.sqlite); off when the program folder cannot hold it.
+    // The machine records the history and publishing read, asked once for both.
+    std::unique_ptr<TAPIMachineSample> FMachineSample;
     std::unique_ptr<TMachineHistory> FMachineHistory;
     TWorkOrderReportsFrame* FWorkOrderReportsFrame = nullptr;
     QString FWorkOrdersPath;

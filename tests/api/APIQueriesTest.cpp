@@ -1,3 +1,4 @@
+#include "api/APIMachineSample.h"
 #include "api/APITCPEngineClient.h"
 #include "api/LiveMachine.h"
 
@@ -374,6 +375,24 @@ TEST_F(MachineQueries, OrderTimesBeyond32BitsAreRead)
     const TAPIWorkOrderData Data = TAPITCPEngineClient::WorkOrderDataFromReply(Reply.toUtf8());
     ASSERT_TRUE(Data.HasData);
     EXPECT_EQ(Data.TimeTotal, int64_t(2592000000));
+}
+
+TEST_F(MachineQueries, SharedSampleAsksOncePerMaximumAge)
+{
+    TAPIMachineSample Sample(Client);
+    Machine.ClearReceivedRequests();
+    ASSERT_TRUE(Sample.CNCInfo(60000).HasData);
+    ASSERT_TRUE(Sample.WorkInfo(60000).HasData);
+    // A second sampler within the age reads the same records; a younger maximum age asks again.
+    EXPECT_TRUE(Sample.CNCInfo(60000).HasData);
+    EXPECT_TRUE(Sample.WorkInfo(60000).HasData);
+    EXPECT_EQ(Machine.ReceivedRequests().size(), 2);
+    EXPECT_TRUE(Sample.CNCInfo(0).HasData);
+    EXPECT_EQ(Machine.ReceivedRequests().size(), 3);
+    // A client that is no longer active gives no data and asks nothing.
+    Client.SetActive(false);
+    EXPECT_FALSE(Sample.CNCInfo(60000).HasData);
+    EXPECT_EQ(Machine.ReceivedRequests().size(), 3);
 }
 
 TEST(APIRecords, InitialValues)

@@ -1,3 +1,4 @@
+#include "api/APIMachineSample.h"
 #include "api/APITCPEngineClient.h"
 #include "controls/HTMLUtils.h"
 #include "history/HistoryReports.h"
@@ -93,6 +94,7 @@ TEST(AlarmsPage, ShowsTheSimulatorsAlarmsAndTheLostConnectionNewestFirst)
     client.SetRequestTimeout(3000);
     client.SetActive(true);
     ASSERT_TRUE(client.Active());
+    TAPIMachineSample sample(client);
 
     TMachineHistory history;
     QString message;
@@ -116,14 +118,14 @@ TEST(AlarmsPage, ShowsTheSimulatorsAlarmsAndTheLostConnectionNewestFirst)
     };
     ASSERT_TRUE(WaitFor(
         [&] {
-            history.Tick(client, true);
+            history.Tick(sample, true);
             history.FlushNow();
             return ended() >= 2 && history.Recorder().OpenInterval()->State != 4;
         },
         20000));
-    history.Tick(client, false);
+    history.Tick(sample, false);
     QThread::msleep(60);
-    history.Tick(client, true);
+    history.Tick(sample, true);
     history.FlushNow();
 
     page.Reload();
