@@ -63,35 +63,17 @@ QString CellText(const THistoryInterval& Period, int Column)
 } // namespace
 
 // Cells computed on demand from the page's list of periods.
-class TAlarmsModel : public QAbstractTableModel
+class TAlarmsModel : public THistoryRowsModel<THistoryInterval, alc_Count>
 {
 public:
-    explicit TAlarmsModel(QObject* Parent) : QAbstractTableModel(Parent) {}
+    using THistoryRowsModel::THistoryRowsModel;
 
-    int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : int(FPeriods.size()); }
-    int columnCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : alc_Count; }
-    QVariant data(const QModelIndex& Index, int Role) const override
+protected:
+    QVariant Cell(const THistoryInterval& Period, int Column, int Role) const override
     {
-        if (Role != Qt::DisplayRole || !Index.isValid() || Index.row() >= FPeriods.size())
-            return {};
-        return CellText(FPeriods[Index.row()], Index.column());
+        return Role == Qt::DisplayRole ? QVariant(CellText(Period, Column)) : QVariant();
     }
-    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
-    {
-        if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 || Section >= alc_Count)
-            return {};
-        return AlarmsHeaders().value(Section);
-    }
-    void SetPeriods(const THistoryIntervals& Periods)
-    {
-        beginResetModel();
-        FPeriods = Periods;
-        endResetModel();
-    }
-    void HeadersChanged() { emit headerDataChanged(Qt::Horizontal, 0, alc_Count - 1); }
-
-private:
-    THistoryIntervals FPeriods;
+    QStringList Headers() const override { return AlarmsHeaders(); }
 };
 
 TAlarmsFrame::TAlarmsFrame(QWidget* Owner, TMachineHistory* History) : TViewFrame(Owner), FHistory(History)
@@ -172,7 +154,7 @@ void TAlarmsFrame::Reload()
         const int64_t to = ToDateEdit->date().addDays(1).startOfDay().toMSecsSinceEpoch();
         FPeriods = FHistory->Store().Query(from, to, true, true);
     }
-    FModel->SetPeriods(FPeriods);
+    FModel->SetRows(FPeriods);
     UpdateSummary();
 }
 

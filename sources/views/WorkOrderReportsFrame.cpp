@@ -157,45 +157,25 @@ QStringList CategoryNames()
 
 } // namespace
 
-class TOrderReportModel : public QAbstractTableModel
+class TOrderReportModel : public THistoryRowsModel<TOrderReportRow, orc_Count>
 {
 public:
-    explicit TOrderReportModel(QObject* Parent) : QAbstractTableModel(Parent) {}
+    using THistoryRowsModel::THistoryRowsModel;
 
-    int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : int(FRows.size()); }
-    int columnCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : orc_Count; }
-    QVariant data(const QModelIndex& Index, int Role) const override
+protected:
+    QVariant Cell(const TOrderReportRow& Row, int Column, int Role) const override
     {
-        if (!Index.isValid() || Index.row() >= FRows.size())
-            return {};
-        const TOrderReportRow& row = FRows[Index.row()];
         if (Role == Qt::DisplayRole)
-            return CellText(row, Index.column());
+            return CellText(Row, Column);
         if (Role == SortRole)
-            return SortValue(row, Index.column());
-        if (Role == Qt::ForegroundRole && Index.column() == orc_Deadline && row.DeadlineDeltaMs &&
-            *row.DeadlineDeltaMs > 0)
+            return SortValue(Row, Column);
+        if (Role == Qt::ForegroundRole && Column == orc_Deadline && Row.DeadlineDeltaMs && *Row.DeadlineDeltaMs > 0)
             return QColor(Qt::red);
-        if (Role == Qt::TextAlignmentRole && Index.column() >= orc_Requested)
+        if (Role == Qt::TextAlignmentRole && Column >= orc_Requested)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
-    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
-    {
-        if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 || Section >= orc_Count)
-            return {};
-        return OrderHeaders().value(Section);
-    }
-    void SetRows(const QList<TOrderReportRow>& Rows)
-    {
-        beginResetModel();
-        FRows = Rows;
-        endResetModel();
-    }
-    void HeadersChanged() { emit headerDataChanged(Qt::Horizontal, 0, orc_Count - 1); }
-
-private:
-    QList<TOrderReportRow> FRows;
+    QStringList Headers() const override { return OrderHeaders(); }
 };
 
 TWorkOrderReportsFrame::TWorkOrderReportsFrame(QWidget* Owner, TMachineHistory* History, TWorkOrderManager* Store)
