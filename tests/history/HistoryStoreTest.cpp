@@ -2,6 +2,7 @@
 #include "history/MachineHistory.h"
 #include "support/TestUtils.h"
 
+#include "support/CsvReader.h"
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -235,37 +237,7 @@ TEST(HistoryCsv, FieldsSurviveARoundTrip)
     QString csv;
     for (const QStringList& row : rows)
         csv += CsvLine(row);
-    // A small reader after RFC 4180.
-    QList<QStringList> parsed;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < csv.size(); ++i) {
-        const QChar c = csv[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < csv.size() && csv[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row.append(field);
-            field.clear();
-        } else if (c == u'\r') {
-        } else if (c == u'\n') {
-            row.append(field);
-            field.clear();
-            parsed.append(row);
-            row.clear();
-        } else {
-            field += c;
-        }
-    }
+    const QList<QStringList> parsed = ParseCsv(csv.toUtf8());
     EXPECT_EQ(parsed, rows);
 }
 
