@@ -81,12 +81,7 @@ void TWorkOrderManager::ClearList(TWorkOrderList& List, TWorkOrderIndex& Index)
 bool TWorkOrderManager::WriteOrderFolder(TWorkOrder& Order)
 {
     return ReplaceOrderFolder(FWorkOrdersPath, OrderCodeToFolderName(Order.Data.OrderCode),
-                              [&Order](const QString& FileName) {
-                                  // Read back before it replaces anything: a full disk can cut a buffered
-                                  // write short without the write reporting it.
-                                  TWorkOrder Check;
-                                  return Order.SaveToFile(FileName) && Check.LoadFromFile(FileName);
-                              });
+                              [&Order](const QString& FileName) { return Order.SaveToFile(FileName); });
 }
 
 bool TWorkOrderManager::RemoveFolder(const QString& OrderCode)
